@@ -64,8 +64,13 @@ using HTREEITEM = HTREEITEM__*;
 using HANDLE = void*;
 using HGLOBAL = void*;
 
-inline constexpr BOOL TRUE = 1;
-inline constexpr BOOL FALSE = 0;
+// Macros, as other C libraries (glib) define the same names the same way.
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
 
 inline constexpr HRESULT S_OK = 0;
