@@ -10,7 +10,7 @@ packages=(
   libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   libsdl2-dev liblitehtml-dev nlohmann-json3-dev libxml2-dev
-  prosody
+  prosody python3-slixmpp
 )
 
 missing=()
