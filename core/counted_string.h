@@ -13,14 +13,14 @@ class CCountedString {
  public:
   using UnitType = Unit;
 
-  std::int32_t length() const { return count; }
-  bool isEmpty() const { return count == 0; }
-  StringKind kind() const { return static_cast<StringKind>(strKind); }
+  constexpr std::int32_t length() const { return count; }
+  constexpr bool isEmpty() const { return count == 0; }
+  constexpr StringKind kind() const { return static_cast<StringKind>(strKind); }
   // Room for characters; 0 for views and literals, which are never written.
-  std::int32_t capacity() const { return cap; }
+  constexpr std::int32_t capacity() const { return cap; }
 
   // Views and literals hand out their pointer too; their characters must not be written.
-  const Unit* data() const { return chars; }
+  constexpr const Unit* data() const { return chars; }
   Unit* data() { return chars; }
   // Unchecked, as pointer arithmetic is.
   const Unit* at(std::int32_t i) const { return chars + i; }

@@ -41,6 +41,21 @@ TEST(ByteStringTest, AssignmentIsCutAtTheCapacityAndAppendIsAllOrNothing) {
   EXPECT_TRUE(buf.isEmpty());
 }
 
+// Protocol keywords and binary blocks are constants in read-only data.
+constexpr CByteString kKeyword = "USR"_bs;
+constexpr CByteString kBlock = "\x00\x01\x00"_bs;
+static_assert(kKeyword.length() == 3 && kBlock.length() == 3);
+static_assert(kKeyword.kind() == STRING_KIND_LITERAL && kKeyword.capacity() == 0);
+
+TEST(ByteStringTest, LiteralsAreNeverWritten) {
+  CByteString literal = kKeyword;
+  literal.append("X"_bs);
+  literal.setLength(0);
+  literal.fill('z');
+  EXPECT_EQ(str(literal), "USR");
+  EXPECT_EQ(str(kBlock), std::string("\0\1\0", 3));
+}
+
 TEST(ByteStringTest, NulBytesAreOrdinaryCharacters) {
   CByteStringBuf<8> buf;
   buf.assign("a\0b"_bs);
