@@ -108,12 +108,19 @@ void CCountedString<Unit, Self>::terminate() {
 template <typename Unit, typename Self>
 std::int32_t CCountedString<Unit, Self>::compare(const Self& other) const {
   if (count != other.count) return count < other.count ? -1 : 1;
-  for (std::int32_t i = 0; i < count; ++i) {
-    auto a = static_cast<UnsignedUnit<Unit>>(chars[i]);
-    auto b = static_cast<UnsignedUnit<Unit>>(other.chars[i]);
-    if (a != b) return a < b ? -1 : 1;
+  if constexpr (sizeof(Unit) == 1) {
+    // memcmp compares bytes as unsigned values, which is the order wanted.
+    const int order =
+        count > 0 ? std::memcmp(chars, other.chars, static_cast<std::size_t>(count)) : 0;
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+  } else {
+    for (std::int32_t i = 0; i < count; ++i) {
+      auto a = static_cast<UnsignedUnit<Unit>>(chars[i]);
+      auto b = static_cast<UnsignedUnit<Unit>>(other.chars[i]);
+      if (a != b) return a < b ? -1 : 1;
+    }
+    return 0;
   }
-  return 0;
 }
 
 template <typename Unit, typename Self>

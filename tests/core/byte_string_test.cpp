@@ -35,6 +35,11 @@ TEST(ByteStringTest, AssignmentIsCutAtTheCapacityAndAppendIsAllOrNothing) {
   buf.appendChars("zz", -1);
   buf.setLength(-1);
   EXPECT_EQ(str(buf), "abcd");
+  // A source inside the same buffer is moved safely.
+  buf.assign(buf.midFrom(1));
+  EXPECT_EQ(str(buf), "bcd");
+  buf.append(buf.left(1));
+  EXPECT_EQ(str(buf), "bcdb");
   buf.setLength(100);
   EXPECT_EQ(buf.length(), 4);
   buf.clear();
