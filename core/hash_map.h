@@ -26,7 +26,9 @@ inline std::int32_t hashString(const CByteString& key) {
   return static_cast<std::int32_t>(h);
 }
 
-inline std::int32_t hashInt(std::uint32_t key) { return static_cast<std::int32_t>(key % HASH_BUCKETS); }
+inline std::int32_t hashInt(std::uint32_t key) {
+  return static_cast<std::int32_t>(key % HASH_BUCKETS);
+}
 
 // How a key type is passed, hashed and compared.
 template <typename K>
