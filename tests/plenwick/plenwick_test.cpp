@@ -172,7 +172,8 @@ TEST_F(PlenwickTest, MainMenuBarKeepsThePositionsTheMenuCodeRelies) {
     const WORD firstFour[] = {40013, 40085, 40042, 40043};
     for (std::size_t p = 0; p < 4; ++p) EXPECT_EQ(menu->children[p].commandId, firstFour[p]);
 
-    const MenuNode* actions = popupWithId(menuBar(276), 40234);
+    const std::vector<MenuNode> customStatusKeys = menuBar(276);
+    const MenuNode* actions = popupWithId(customStatusKeys, 40234);
     ASSERT_NE(actions, nullptr);
     ASSERT_EQ(actions->children.size(), 3u);
     EXPECT_EQ(actions->children[0].commandId, 40235);
