@@ -11,6 +11,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   libsdl2-dev liblitehtml-dev nlohmann-json3-dev libxml2-dev
   prosody python3-slixmpp
+  xvfb
 )
 
 missing=()
