@@ -13,6 +13,8 @@ class CPointerArray {
  public:
   static constexpr std::int32_t INITIAL_CAPACITY = 50;
   static constexpr std::int32_t GROWTH = 10;
+  // Far beyond any list the program keeps; an index past it is refused rather than wrapping.
+  static constexpr std::int32_t MAX_CAPACITY = 1 << 26;
 
   CPointerArray() : items(new T*[INITIAL_CAPACITY]()), cells(INITIAL_CAPACITY) {}
   // A copy has the same capacity, top and empty cells; each element is copy-constructed.
@@ -43,6 +45,7 @@ class CPointerArray {
   T& at(std::int32_t i) {
     if (i < 0) return outside();
     if (i >= cells) resize(i);
+    if (i >= cells) return outside();
     if (i > highest) highest = i;
     return cellAt(i);
   }
@@ -61,6 +64,7 @@ class CPointerArray {
   template <typename U>
   std::int32_t append(const U& value) {
     if (highest >= cells - 1) resize(highest + 1);
+    if (highest >= cells - 1) return highest;
     ++highest;
     if (items[highest] == nullptr) items[highest] = new T();
     *items[highest] = value;
@@ -85,6 +89,7 @@ class CPointerArray {
   void resize(std::int32_t n) {
     if (n < 0) return;
     if (n >= cells) {
+      if (n > MAX_CAPACITY - GROWTH) return;
       std::int32_t grown = cells;
       while (n >= grown) grown += GROWTH;
       T** table = new T*[grown]();

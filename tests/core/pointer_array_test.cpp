@@ -117,6 +117,7 @@ TEST_F(PointerArrayTest, CellAtMakesACellWithoutMovingTopOrGrowing) {
   // Outside the table: a stand-alone element, the array unchanged.
   words.cellAt(50) = 9;
   words.at(-1) = 9;
+  words.at(INT32_MAX) = 9;
   EXPECT_EQ(words.capacity(), 50);
   EXPECT_EQ(words.top(), -1);
 }
