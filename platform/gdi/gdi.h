@@ -232,6 +232,7 @@ struct PaintRecord {
     RECT rect{};
     COLORREF colour = 0;
     int resourceId = 0;  // icon or bitmap resource, 0 when not from a resource
+    int imageIndex = -1; // the image of an image list, -1 otherwise
     std::u16string text;
 };
 std::vector<PaintRecord> paintLog();
