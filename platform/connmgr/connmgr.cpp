@@ -14,7 +14,8 @@ struct Registry {
     std::mutex mutex;
     std::condition_variable changed;
     std::shared_ptr<Backend> backend;
-    std::map<std::uintptr_t, std::shared_ptr<Connection>> connections;
+    // Each connection with the backend that made it, which is told of its release.
+    std::map<std::uintptr_t, std::pair<std::shared_ptr<Connection>, std::shared_ptr<Backend>>> connections;
     std::uintptr_t nextHandle = 1;
 };
 
@@ -54,7 +55,7 @@ std::shared_ptr<Backend> currentBackend(Registry& r)
 std::shared_ptr<Connection> find(Registry& r, HANDLE handle)
 {
     auto found = r.connections.find(reinterpret_cast<std::uintptr_t>(handle));
-    return found == r.connections.end() ? nullptr : found->second;
+    return found == r.connections.end() ? nullptr : found->second.first;
 }
 
 std::mutex& lockOf() { return registry().mutex; }
@@ -149,13 +150,14 @@ HRESULT ConnMgrEstablishConnection(const CONNMGR_CONNECTIONINFO* info, HANDLE* h
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     std::shared_ptr<Connection> connection;
-    HRESULT result = currentBackend(r)->establish(*info, connection);
+    std::shared_ptr<Backend> backend = currentBackend(r);
+    HRESULT result = backend->establish(*info, connection);
     r.changed.notify_all();
     if (FAILED(result) || !connection) {
         return FAILED(result) ? result : E_FAIL;
     }
     std::uintptr_t value = r.nextHandle++;
-    r.connections[value] = connection;
+    r.connections[value] = {connection, backend};
     *handle = reinterpret_cast<HANDLE>(value);
     return S_OK;
 }
@@ -180,13 +182,14 @@ HRESULT ConnMgrReleaseConnection(HANDLE handle, LONG cache)
 {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    std::shared_ptr<Connection> connection = find(r, handle);
-    if (!connection) {
+    auto found = r.connections.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (found == r.connections.end()) {
         return E_INVALIDARG;
     }
-    r.connections.erase(reinterpret_cast<std::uintptr_t>(handle));
+    auto [connection, backend] = found->second;
+    r.connections.erase(found);
     connection->released = true;
-    currentBackend(r)->released(*connection, cache);
+    backend->released(*connection, cache);
     r.changed.notify_all();
     return S_OK;
 }
@@ -202,8 +205,11 @@ HRESULT ConnMgrProviderMessage(HANDLE handle, const GUID* provider, DWORD* index
     {
         Registry& r = registry();
         std::lock_guard<std::mutex> lock(r.mutex);
-        connection = find(r, handle);
-        backend = currentBackend(r);
+        auto found = r.connections.find(reinterpret_cast<std::uintptr_t>(handle));
+        if (found != r.connections.end()) {
+            connection = found->second.first;
+            backend = found->second.second;
+        }
     }
     if (!connection) {
         return E_INVALIDARG;
