@@ -93,7 +93,52 @@ struct MenuBarItem {
     DWORD textOffset;  // from the start of the blob
 };
 
+// ---------------------------------------------------------------------------------------
+// Dialog template resources (type RT_DIALOG), in the platform's in-memory layout:
+//
+//   header (2-aligned):  DWORD style, DWORD extended style, WORD item count,
+//                        short x, y, width, height; then three fields, each either a
+//                        NUL-terminated UTF-16 string or 0xFFFF and a WORD ordinal:
+//                        menu (empty: none), window class (empty: the dialog class), caption;
+//                        with DS_SETFONT in the style, a WORD point size and a font name
+//   each item (4-aligned): DWORD style, DWORD extended style, short x, y, width, height,
+//                        WORD id; class and text fields as above (class ordinals 0x80 button,
+//                        0x81 edit, 0x82 static, 0x83 list box); WORD size of creation data
+//                        and that many bytes
+//
+// Positions and sizes are pixels of the dialog's client area.
+// ---------------------------------------------------------------------------------------
+
 namespace vux::resource {
+
+struct DialogItem {
+    DWORD style = 0;
+    DWORD extendedStyle = 0;
+    short x = 0;
+    short y = 0;
+    short width = 0;
+    short height = 0;
+    WORD id = 0;
+    std::u16string className;  // ordinals are given as "BUTTON", "EDIT", "STATIC", "LISTBOX"
+    std::u16string text;
+};
+
+struct DialogTemplate {
+    DWORD style = 0;
+    DWORD extendedStyle = 0;
+    short x = 0;
+    short y = 0;
+    short width = 0;
+    short height = 0;
+    std::u16string caption;
+    std::vector<DialogItem> items;
+};
+
+// Encodes a template: no menu, the standard dialog class, no font, no creation data.
+std::vector<std::uint8_t> encodeDialogTemplate(const DialogTemplate& dialog);
+// Decodes and checks a template read from a resource; false with error when it is
+// malformed or runs past size. Menus, window classes and fonts are read and dropped.
+bool decodeDialogTemplate(const void* data, std::size_t size, DialogTemplate& dialog, std::string& error);
 
 // Files larger than this are refused before they are read.
 inline constexpr std::size_t kMaxLibraryBytes = 16u * 1024u * 1024u;
