@@ -24,20 +24,25 @@ std::vector<std::uint8_t> encodeDialog(const DialogEntry& dialog) {
     return resource::encodeDialogTemplate(t);
 }
 
-bool addContents(resource::Builder& builder, std::string& error) {
+bool addContents(resource::Builder& builder, std::string& error,
+                 const std::function<bool(std::uint32_t type, std::uint32_t id)>& keep) {
+    auto kept = [&](std::uint32_t type, std::uint32_t id) { return !keep || keep(type, id); };
     for (const StringEntry& s : strings()) {
+        if (!kept(kResourceTypeString, s.id)) continue;
         if (!builder.addString(s.id, s.text)) {
             error = "string " + std::to_string(s.id) + " is defined twice";
             return false;
         }
     }
     for (const MenuBarEntry& bar : menuBars()) {
+        if (!kept(kResourceTypeMenuBar, bar.id)) continue;
         if (!builder.add(kResourceTypeMenuBar, bar.id, resource::encodeMenuBar(bar.softKeys))) {
             error = "menu bar " + std::to_string(bar.id) + " is defined twice";
             return false;
         }
     }
     for (const DialogEntry& dialog : dialogs()) {
+        if (!kept(kResourceTypeDialog, dialog.id)) continue;
         if (!builder.add(kResourceTypeDialog, dialog.id, encodeDialog(dialog))) {
             error = "dialog template " + std::to_string(dialog.id) + " is defined twice";
             return false;

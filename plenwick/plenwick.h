@@ -9,6 +9,7 @@
 #include "platform/resource/resource.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,9 @@ const std::vector<DialogEntry>& dialogs();
 // The bytes of one dialog template in the form the dialog manager reads.
 std::vector<std::uint8_t> encodeDialog(const DialogEntry& dialog);
 
-// Adds every resource to the builder; false with error when an id is held twice.
-bool addContents(resource::Builder& builder, std::string& error);
+// Adds every resource to the builder, or those that keep accepts (by type and id), so a test
+// can make a copy that lacks one; false with error when an id is held twice.
+bool addContents(resource::Builder& builder, std::string& error,
+                 const std::function<bool(std::uint32_t type, std::uint32_t id)>& keep = {});
 
 }  // namespace vux::plenwick

@@ -189,6 +189,9 @@ bool decodeMenuBar(const void* data, std::size_t size, std::vector<MenuNode>& so
 
 // The ids a loaded library holds of one type, ascending; empty for an unknown handle.
 std::vector<std::uint32_t> resourceIds(HMODULE module, std::uint32_t type);
+// Which resource of a loaded library a LockResource pointer is (a dialog manager given only
+// the template's bytes can tell its id); false for any other pointer.
+bool identifyResource(const void* data, std::uint32_t& type, std::uint32_t& id);
 // Why the last LoadLibraryW on this thread failed, for diagnostics.
 std::string lastLoadError();
 

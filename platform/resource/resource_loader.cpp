@@ -168,6 +168,24 @@ std::vector<std::uint32_t> resourceIds(HMODULE handle, std::uint32_t type) {
     return ids;
 }
 
+bool identifyResource(const void* data, std::uint32_t& type, std::uint32_t& id) {
+    std::lock_guard<std::mutex> guard(registryLock());
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    for (const auto& m : registry()) {
+        const auto base = reinterpret_cast<std::uintptr_t>(m->bytes());
+        if (at < base || at >= base + m->size) continue;
+        for (const Entry& e : m->entries) {
+            if (base + e.offset == at) {
+                type = e.type;
+                id = e.id;
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
 std::string lastLoadError() { return loadError; }
 
 }  // namespace vux::resource

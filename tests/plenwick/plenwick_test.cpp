@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -187,6 +188,25 @@ TEST_F(PlenwickTest, TheConnectQuestionSaysWhichKeyConnectsAll) {
     EXPECT_EQ(keys[1].commandId, 40078);
     EXPECT_NE(keys[1].text.find(u"All"), std::u16string::npos);
     EXPECT_EQ(keys[1].text.find(u"No"), std::u16string::npos);
+}
+
+TEST(PlenwickCopyTest, ACopyLackingOneTemplateLoadsWithoutIt) {
+    Builder builder;
+    std::string error;
+    ASSERT_TRUE(vux::plenwick::addContents(builder, error, [](std::uint32_t type, std::uint32_t id) {
+        return !(type == kResourceTypeDialog && id == 285);
+    })) << error;
+    const std::string path = testing::TempDir() + "plenwick-without-285.res";
+    ASSERT_TRUE(builder.writeFile(path, error)) << error;
+    ::setenv("VUX_PLENWICK", path.c_str(), 1);
+    HMODULE copy = LoadLibraryW(u"Plenwick.dll");
+    ::unsetenv("VUX_PLENWICK");
+    std::remove(path.c_str());
+    ASSERT_NE(copy, nullptr) << lastLoadError();
+    EXPECT_EQ(FindResourceW(copy, MAKEINTRESOURCEW(285), RT_DIALOG), nullptr);
+    EXPECT_NE(FindResourceW(copy, MAKEINTRESOURCEW(143), RT_DIALOG), nullptr);
+    EXPECT_NE(FindResourceW(copy, MAKEINTRESOURCEW(185), RT_MENUBAR), nullptr);
+    FreeLibrary(copy);
 }
 
 }  // namespace

@@ -134,6 +134,12 @@ TEST_F(ResourceLibraryTest, FindsTemplatesByIdAndTypeAndRefusesForeignHandles) {
     EXPECT_EQ(FindResourceW(lib, MAKEINTRESOURCEW(kTemplate), RT_MENUBAR), nullptr);
     EXPECT_EQ(FindResourceW(lib, u"named", RT_DIALOG), nullptr);
     EXPECT_EQ((resourceIds(lib, kResourceTypeDialog)), (std::vector<std::uint32_t>{143, 285}));
+    std::uint32_t type = 0, id = 0;
+    ASSERT_TRUE(identifyResource(data, type, id));
+    EXPECT_EQ(type, kResourceTypeDialog);
+    EXPECT_EQ(id, kTemplate);
+    EXPECT_FALSE(identifyResource(data + 1, type, id));
+    EXPECT_FALSE(identifyResource(&type, type, id));
 
     // A resource handle only means something to the library it came from.
     fs::path other = dir / "other.res";
