@@ -55,6 +55,8 @@ public:
     virtual LRESULT sendToParent(UINT message, WPARAM wParam, LPARAM lParam) = 0;
     // Marks the control for repainting; painting happens later, once.
     virtual void invalidate() = 0;
+    // Sends a message to another window through its procedure (a subclass sees it).
+    virtual LRESULT sendTo(HWND target, UINT message, WPARAM wParam, LPARAM lParam) = 0;
 };
 
 class Control {

@@ -18,6 +18,7 @@ struct Sent {
     HTREEITEM itemOld = nullptr;
     UINT action = 0;
     WORD key = 0;
+    HWND target = nullptr;
 };
 
 class FakeHost : public ControlHost {
@@ -48,6 +49,12 @@ public:
         return answer;
     }
     void invalidate() override { ++invalidations; }
+    LRESULT sendTo(HWND target, UINT message, WPARAM wParam, LPARAM lParam) override {
+        Sent s{message, wParam, lParam};
+        s.target = target;
+        sentTo.push_back(s);
+        return 0;
+    }
 
     std::vector<UINT> codes() const {
         std::vector<UINT> out;
@@ -61,6 +68,7 @@ public:
     RECT client_;
     bool focused_ = true;
     std::vector<Sent> sent;
+    std::vector<Sent> sentTo;
     int invalidations = 0;
     LRESULT answer = 0;
     std::function<LRESULT(LPARAM)> onNotify;
