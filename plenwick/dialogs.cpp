@@ -3,49 +3,28 @@
 // area of 240 x 260 pixels. Unnamed labels have the id 0xFFFF; the program never asks for them.
 #include "plenwick/plenwick.h"
 
+#include "platform/controls/controls.h"
+#include "platform/user/user.h"
+
 namespace vux::plenwick {
 
 namespace {
 
 constexpr WORD kLabel = 0xFFFF;
 
-// Window and control styles, with the platform's values.
-constexpr DWORD kChild = 0x40000000;
-constexpr DWORD kVisible = 0x10000000;
-constexpr DWORD kBorder = 0x00800000;
-constexpr DWORD kVScroll = 0x00200000;
-constexpr DWORD kTabStop = 0x00010000;
-constexpr DWORD kPopup = 0x80000000;
+constexpr DWORD kDialog = WS_POPUP;  // shown by the dialog manager (modal) or by the program (chat)
 
-constexpr DWORD kStaticNoPrefix = 0x0080;
-constexpr DWORD kButtonPush = 0x0000;
-constexpr DWORD kButtonAutoCheckbox = 0x0003;
-constexpr DWORD kEditMultiline = 0x0004;
-constexpr DWORD kEditPassword = 0x0020;
-constexpr DWORD kEditAutoVScroll = 0x0040;
-constexpr DWORD kEditAutoHScroll = 0x0080;
-constexpr DWORD kEditReadOnly = 0x0800;
-constexpr DWORD kEditWantReturn = 0x1000;
-constexpr DWORD kListNotify = 0x0001;
-constexpr DWORD kListNoIntegralHeight = 0x0100;
-constexpr DWORD kTreeHasButtons = 0x0001;
-constexpr DWORD kTreeHasLines = 0x0002;
-constexpr DWORD kTreeLinesAtRoot = 0x0004;
-constexpr DWORD kTreeShowSelAlways = 0x0020;
+constexpr DWORD kShown = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kText = kShown | SS_NOPREFIX;
+constexpr DWORD kCheck = kShown | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr DWORD kLine = kShown | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD kList = kShown | WS_TABSTOP | WS_BORDER | WS_VSCROLL;
 
-constexpr DWORD kDialog = kPopup;  // shown by the dialog manager (modal) or by the program (chat)
-
-constexpr DWORD kShown = kChild | kVisible;
-constexpr DWORD kText = kShown | kStaticNoPrefix;
-constexpr DWORD kCheck = kShown | kTabStop | kButtonAutoCheckbox;
-constexpr DWORD kLine = kShown | kTabStop | kBorder | kEditAutoHScroll;
-constexpr DWORD kList = kShown | kTabStop | kBorder | kVScroll | kListNoIntegralHeight;
-
-constexpr std::u16string_view kStatic = u"STATIC";
-constexpr std::u16string_view kButton = u"BUTTON";
-constexpr std::u16string_view kEdit = u"EDIT";
-constexpr std::u16string_view kListBox = u"LISTBOX";
-constexpr std::u16string_view kTree = u"SysTreeView32";
+constexpr std::u16string_view kStatic = WC_STATIC;
+constexpr std::u16string_view kButton = WC_BUTTON;
+constexpr std::u16string_view kEdit = WC_EDIT;
+constexpr std::u16string_view kListBox = WC_LISTBOX;
+constexpr std::u16string_view kTree = WC_TREEVIEW;
 
 // A label on the left and its field on the right, one row of 22 pixels.
 constexpr short kFieldX = 84;
@@ -61,11 +40,11 @@ const std::vector<DialogEntry>& dialogs() {
         {123, kDialog,
          {
              label(u"Service:", 4),
-             {kListBox, 1002, u"", kList | kListNotify, kFieldX, 4, kFieldWidth, 58},
+             {kListBox, 1002, u"", kList | LBS_NOTIFY, kFieldX, 4, kFieldWidth, 58},
              label(u"Login:", 68),
              {kEdit, 1010, u"", kLine, kFieldX, 68, kFieldWidth, 22},
              label(u"Password:", 94),
-             {kEdit, 1011, u"", kLine | kEditPassword, kFieldX, 94, kFieldWidth, 22},
+             {kEdit, 1011, u"", kLine | ES_PASSWORD, kFieldX, 94, kFieldWidth, 22},
              label(u"Server:", 120),
              {kEdit, 1004, u"", kLine, kFieldX, 120, kFieldWidth, 22},
              label(u"Port:", 146),
@@ -76,7 +55,7 @@ const std::vector<DialogEntry>& dialogs() {
         {141, kDialog,
          {
              label(u"Service:", 4),
-             {kListBox, 1000, u"", kList | kListNotify, kFieldX, 4, kFieldWidth, 58},
+             {kListBox, 1000, u"", kList | LBS_NOTIFY, kFieldX, 4, kFieldWidth, 58},
              label(u"Contact id:", 68),
              {kEdit, 1013, u"", kLine, kFieldX, 68, kFieldWidth, 22},
              {kStatic, 1016, u"Nickname:", kText, 4, 96, 78, 18},
@@ -102,11 +81,11 @@ const std::vector<DialogEntry>& dialogs() {
          }},
         // Chat window, shown by the program: the list row and the text box share the top row,
         // right of the status icon strip; the message view is created below them at run time.
-        {145, kPopup,
+        {145, WS_POPUP,
          {
-             {kEdit, 1024, u"", kShown | kTabStop | kBorder | kEditMultiline | kEditWantReturn | kEditAutoVScroll, 16, 0,
+             {kEdit, 1024, u"", kShown | WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 16, 0,
               224, 40},
-             {kListBox, 1031, u"", kShown | kTabStop | kBorder | kListNotify | kListNoIntegralHeight, 16, 0, 204, 20},
+             {kListBox, 1031, u"", kShown | WS_TABSTOP | WS_BORDER | LBS_NOTIFY, 16, 0, 204, 20},
              // A hint that Up and Down move between the open conversations.
              {kStatic, 1033, u"\u2195", kText, 220, 0, 20, 20},
          }},
@@ -124,7 +103,7 @@ const std::vector<DialogEntry>& dialogs() {
          {
              {kStatic, 1064, u"", kText, 4, 4, 232, 20},
              {kTree, 1057, u"",
-              kShown | kTabStop | kBorder | kTreeHasButtons | kTreeHasLines | kTreeLinesAtRoot | kTreeShowSelAlways, 0, 28,
+              kShown | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 0, 28,
               240, 232},
          }},
         // One custom status: its type and its text.
@@ -139,9 +118,9 @@ const std::vector<DialogEntry>& dialogs() {
         {279, kDialog,
          {
              {kButton, 1061, u"Sound on a new message", kCheck, 4, 4, 232, 20},
-             {kListBox, 1000, u"", kList | kListNotify, 20, 26, 216, 40},
+             {kListBox, 1000, u"", kList | LBS_NOTIFY, 20, 26, 216, 40},
              {kButton, 1064, u"Sound when a contact comes online", kCheck, 4, 70, 232, 20},
-             {kListBox, 1001, u"", kList | kListNotify, 20, 92, 216, 40},
+             {kListBox, 1001, u"", kList | LBS_NOTIFY, 20, 92, 216, 40},
              {kButton, 1063, u"Vibrate on a new message", kCheck, 4, 138, 232, 20},
              {kButton, 1066, u"Vibrate when a contact comes online", kCheck, 4, 160, 232, 20},
              {kButton, 1067, u"Run in the background", kCheck, 4, 182, 232, 20},
@@ -178,8 +157,8 @@ const std::vector<DialogEntry>& dialogs() {
         // that Back reaches the dialog instead of editing anything.
         {283, kDialog,
          {
-             {kEdit, 1068, u"", kShown | kBorder | kVScroll | kEditMultiline | kEditReadOnly | kEditAutoVScroll, 5, 5, 230, 250},
-             {kButton, 1070, u"", kShown | kTabStop | kButtonPush, 0, 0, 0, 0},
+             {kEdit, 1068, u"", kShown | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 5, 5, 230, 250},
+             {kButton, 1070, u"", kShown | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0},
          }},
         // A message with a check box (the exit question, the connect question); both texts
         // are set by the program.
