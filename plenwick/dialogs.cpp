@@ -85,9 +85,9 @@ const std::vector<DialogEntry>& dialogs() {
          {
              {kEdit, 1024, u"", kShown | WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 16, 0,
               224, 40},
-             {kListBox, 1031, u"", kShown | WS_TABSTOP | WS_BORDER | LBS_NOTIFY, 16, 0, 204, 20},
+             {kListBox, 1031, u"", kShown | WS_TABSTOP | WS_BORDER | LBS_NOTIFY, 16, 0, 202, 22},
              // A hint that Up and Down move between the open conversations.
-             {kStatic, 1033, u"\u2195", kText, 220, 0, 20, 20},
+             {kStatic, 1033, u"\u2195", kText, 218, 0, 22, 22},
          }},
         // About.
         {186, kDialog,
