@@ -39,6 +39,8 @@ class CDataConnection {
   bool getWantsHttpProxy() const { return wantsHttpProxy.load(); }
   void setWantsHttpProxy(bool value) { wantsHttpProxy = value; }
   bool isProxyConfigured() const { return proxyConfigured.load(); }
+  // The proxy provider's last answer, with its credentials already cleared.
+  const PROXY_CONFIG& getProxyConfig() const { return proxyConfig; }
 
   // The pauses of the status thread: after its request, and before each wait. Tests set
   // them to 0.

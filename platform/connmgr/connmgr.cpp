@@ -296,6 +296,24 @@ void ScriptedBackend::pushQueryFailure(HRESULT result)
     r.changed.notify_all();
 }
 
+void ScriptedBackend::setProxyAnswer(const PROXY_CONFIG& answer)
+{
+    std::lock_guard<std::mutex> lock(lockOf());
+    proxyAnswer_ = answer;
+    hasProxyAnswer_ = true;
+}
+
+HRESULT ScriptedBackend::providerMessage(Connection&, const GUID& provider, BYTE* parameters, ULONG size)
+{
+    std::lock_guard<std::mutex> lock(lockOf());
+    if (!hasProxyAnswer_ || size != sizeof(PROXY_CONFIG) ||
+        std::memcmp(&provider, &IID_ConnPrv_IProxyExtension, sizeof provider) != 0) {
+        return E_NOTIMPL;
+    }
+    std::memcpy(parameters, &proxyAnswer_, sizeof proxyAnswer_);
+    return S_OK;
+}
+
 void ScriptedBackend::setMapUrlResult(HRESULT result)
 {
     std::lock_guard<std::mutex> lock(lockOf());

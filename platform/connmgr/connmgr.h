@@ -136,6 +136,10 @@ public:
     void push(DWORD status);
     void pushQueryFailure(HRESULT result);
 
+    // The proxy provider's answer; by default there is none (not supported).
+    void setProxyAnswer(const PROXY_CONFIG& answer);
+    HRESULT providerMessage(Connection& connection, const GUID& provider, BYTE* parameters, ULONG size) override;
+
     void setMapUrlResult(HRESULT result);
     void setEstablishResult(HRESULT result);
 
@@ -161,6 +165,8 @@ private:
     friend class ScriptedConnection;
 
     HRESULT mapUrlResult_ = S_OK;
+    bool hasProxyAnswer_ = false;
+    PROXY_CONFIG proxyAnswer_{};
     HRESULT establishResult_ = S_OK;
     std::deque<Entry> script_;
     DWORD lastStatus_ = CONNMGR_STATUS_UNKNOWN;

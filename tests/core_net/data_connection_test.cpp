@@ -237,4 +237,23 @@ TEST_F(DataConnectionTest, WhileBusyEstablishDoesNothing) {
   EXPECT_FALSE(connection->isProxyConfigured());  // no provider answers: sockets connect directly
 }
 
+TEST_F(DataConnectionTest, AReportedProxyIsNotedButItsCredentialsAreClearedAtOnce) {
+  PROXY_CONFIG answer{};
+  answer.dwType = CONNMGR_FLAG_PROXY_HTTP;
+  answer.dwEnable = 1;
+  std::memcpy(answer.szProxyServer, u"proxy:8080", sizeof(u"proxy:8080"));
+  std::memcpy(answer.szUsername, "bob", 4);
+  std::memcpy(answer.szPassword, "secret", 7);
+  script->setProxyAnswer(answer);
+  establish();
+  ASSERT_TRUE(script->waitEstablished(1));
+  script->push(CONNMGR_STATUS_CONNECTED);
+  settle();
+  EXPECT_TRUE(connection->isProxyConfigured());
+  const PROXY_CONFIG& kept = connection->getProxyConfig();
+  EXPECT_EQ(std::u16string(kept.szProxyServer), u"proxy:8080");
+  for (BYTE b : kept.szUsername) EXPECT_EQ(b, 0);
+  for (BYTE b : kept.szPassword) EXPECT_EQ(b, 0);
+}
+
 }  // namespace
