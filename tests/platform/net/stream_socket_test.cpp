@@ -257,6 +257,32 @@ INSTANTIATE_TEST_SUITE_P(
         TlsCase{"Expired", &TestCertificates::expiredCert, &TestCertificates::expiredKey, "localhost", false}),
     [](const ::testing::TestParamInfo<TlsCase>& info) { return std::string(info.param.name); });
 
+TEST(StreamSocketTlsData, WritesLargeSendsWholeOverTls)
+{
+    const TestCertificates& certs = TestCertificates::instance();
+    std::string payload;
+    for (int i = 0; payload.size() < 2 * 1024 * 1024; ++i) {
+        payload += std::to_string(i) + ";";
+    }
+    std::string got;
+    LoopbackServer server(
+        [&](ServerConnection& connection) {
+            got = connection.readExactly(payload.size());
+            connection.write("done");
+        },
+        certs.goodCert, certs.goodKey);
+    auto socket = StreamSocket::create();
+    ASSERT_TRUE(socket->enableTls());
+    std::promise<void> connected;
+    auto future = runWorker(socket, loopback(), server.port(), "127.0.0.1", &connected);
+    connected.get_future().wait();
+    EXPECT_TRUE(socket->queueSend(payload.data(), payload.size() / 2));
+    EXPECT_TRUE(socket->queueSend(payload.data() + payload.size() / 2, payload.size() - payload.size() / 2));
+    RunResult run = finish(future);
+    EXPECT_EQ(run.bytes, "done");
+    EXPECT_TRUE(got == payload);
+}
+
 TEST(StreamSocketTlsData, DeliversLargeReplyInPiecesAndHandlesBufferedPlaintext)
 {
     const TestCertificates& certs = TestCertificates::instance();
