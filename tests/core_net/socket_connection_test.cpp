@@ -374,6 +374,28 @@ TEST_F(SocketConnectionTest, AThreadStillResolvingOutlivesItsConnectionAndPostsN
   EXPECT_EQ(sink.bytes, "");
 }
 
+TEST_F(SocketConnectionTest, TheProcessEndsCleanlyWhileWorkerAndStatusThreadsStillRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        vux::test::SocketTargetWindow window;
+        std::atomic<bool> asked{false};
+        vux::net::setResolver([&](const std::string&) {
+          asked = true;
+          for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));  // never answers
+          return vux::net::kNoAddress;
+        });
+        RecordingSink sink;
+        auto* connection = createSocketConnection(&sink, 0);  // never deleted, as at exit
+        connection->setHost("slow.example"_bs);
+        connection->setPort(5222);
+        connection->open();
+        if (!pumpUntil([&] { return asked.load(); })) std::_Exit(3);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // TLS: the right host passes; any other certificate fails the connect exactly once.
 struct TlsCase {
   const char* name;
