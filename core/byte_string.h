@@ -14,6 +14,8 @@
 #include "core/counted_string.h"
 
 class CWString;
+template <std::int32_t N>
+class CByteStringBuf;
 
 class CByteString : public CCountedString<char, CByteString> {
  public:
@@ -47,6 +49,9 @@ class CByteString : public CCountedString<char, CByteString> {
 
   constexpr CByteString() = default;
   CByteString(const CByteString& other) = default;
+  // A copy of a buffer is a view of it; of a temporary buffer it would dangle at once.
+  template <std::int32_t N>
+  CByteString(CByteStringBuf<N>&&) = delete;
 
   void appendChar(char c);
   // Each unit gives its low 8 bits; no code-page conversion.

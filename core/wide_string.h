@@ -8,10 +8,16 @@
 #include "core/byte_string.h"
 #include "core/counted_string.h"
 
+template <std::int32_t N>
+class CWStringBuf;
+
 class CWString : public CCountedString<char16_t, CWString> {
  public:
   constexpr CWString() = default;
   CWString(const CWString& other) = default;
+  // A copy of a buffer is a view of it; of a temporary buffer it would dangle at once.
+  template <std::int32_t N>
+  CWString(CWStringBuf<N>&&) = delete;
 
   // A NUL-terminated UTF-16 text, cut at the capacity.
   void assignCString(const char16_t* text);
