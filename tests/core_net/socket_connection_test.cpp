@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+
 #include <cstring>
 #include <future>
 #include <memory>
@@ -392,6 +395,33 @@ TEST_F(SocketConnectionTest, TheProcessEndsCleanlyWhileWorkerAndStatusThreadsSti
         connection->open();
         if (!pumpUntil([&] { return asked.load(); })) std::_Exit(3);
         std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SocketConnectionTest, AnOpenThatCannotMakeItsSocketReportsTheErrorLaterThroughTheQueue) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        vux::test::SocketTargetWindow window;
+        RecordingSink sink;
+        std::unique_ptr<CSocketConnection> connection(createSocketConnection(&sink, 0));
+        connection->setHost("127.0.0.1"_bs);
+        connection->setPort(1);
+        // Use up every descriptor the process may have, so that no socket can be made.
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        while (::open("/dev/null", O_RDONLY | O_CLOEXEC) >= 0) {
+        }
+        bool opened = connection->open();
+        int eventsInsideOpen = sink.events;
+        pumpUntil([&] { return sink.events > 0; });
+        vux::test::pumpPending();
+        bool right = !opened && eventsInsideOpen == 0 && sink.events == 1 &&
+                     sink.lastReason == CONNECTION_EVENT_ERROR && sink.connected == 0;
+        std::_Exit(right ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
