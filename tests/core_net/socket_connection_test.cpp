@@ -413,10 +413,11 @@ TEST_F(SocketConnectionTest, AnOpenThatCannotMakeItsSocketReportsTheErrorLaterTh
         getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = 64;
         setrlimit(RLIMIT_NOFILE, &limit);
-        while (::open("/dev/null", O_RDONLY | O_CLOEXEC) >= 0) {
-        }
+        std::vector<int> used;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) used.push_back(fd);
         bool opened = connection->open();
         int eventsInsideOpen = sink.events;
+        for (int fd : used) ::close(fd);
         pumpUntil([&] { return sink.events > 0; });
         vux::test::pumpPending();
         bool right = !opened && eventsInsideOpen == 0 && sink.events == 1 &&
