@@ -53,6 +53,9 @@ public:
     SdlPresenter(int scale, std::string& error) : scale_(scale) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        // A phone-sized picture needs no GPU; the software renderer works on every desktop,
+        // Xvfb included. SDL_RENDER_DRIVER still chooses another.
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
         if (sdlRunning) {
             error = "a screen window is already open";
             return;
@@ -72,7 +75,6 @@ public:
         window_ = SDL_CreateWindow("Vux", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    gdi::kScreenWidth * scale_, gdi::kScreenHeight * scale_, 0);
         if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_ && window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (renderer_)
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                          gdi::kScreenWidth, gdi::kScreenHeight);
