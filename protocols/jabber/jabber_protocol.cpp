@@ -116,13 +116,15 @@ void CJabberProtocol::connect() {
   connection->setHost(account->getHost());
   connection->setPort(account->getPort());
   if (isSecure()) connection->useSsl();
-  bool opened = connection->open();
+  // A connection that cannot be opened reports that later through its sink, like any other
+  // failed connect.
+  connection->open();
   delete reader;
   reader = CJabberStreamParser::create(this);
-  // Without a socket or a reader no event would ever come; the hub's reconnect check takes it
-  // from here.
-  if (!opened || reader == nullptr)
+  if (reader == nullptr) {
+    connection->close();
     setDisconnectReason(DISCONNECTION_STATUS_DISCONNECT_AND_RECONECT);
+  }
 }
 
 void CJabberProtocol::onConnected() {
