@@ -13,6 +13,8 @@ inline constexpr UINT ILC_COLOR32 = 0x0020;
 inline constexpr UINT ILD_NORMAL = 0x0000;
 inline constexpr UINT ILD_TRANSPARENT = 0x0001;
 
+// Registers the control window classes (STATIC, BUTTON, EDIT, LISTBOX, the tree view, the
+// status bar and the HTML view); dialogs need them before their controls are made.
 void InitCommonControls();
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
 BOOL ImageList_Destroy(HIMAGELIST list);
@@ -220,3 +222,12 @@ struct NM_HTMLVIEW {
 };
 // Registers the HTML view's window classes; FALSE when the renderer cannot start.
 BOOL InitHTMLControl(HINSTANCE instance);
+
+namespace vux::controls {
+class Control;
+// Registers every control class; harmless when they are registered already.
+bool registerControlClasses();
+// The control object of a control window (tests and the automation interface read its
+// state through it), or null.
+Control* controlOf(HWND window);
+}  // namespace vux::controls

@@ -37,8 +37,6 @@ std::shared_ptr<vux::gdi::Surface> newImage(int w, int h) {
 
 }  // namespace
 
-void InitCommonControls() {}
-
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow) {
     if (cx <= 0 || cy <= 0 || cx > 256 || cy > 256 || initial < 0 || grow < 0) return nullptr;
     auto list = std::make_shared<ImageList>();
