@@ -39,6 +39,11 @@ void cleanupSocketMessage(UINT message, WPARAM, LPARAM param) {
 }
 
 bool postSocketMessage(HWND window, UINT message, WPARAM target, LPARAM param) {
+  // Without a target window no procedure would ever hand the message to the dispatcher.
+  if (window == nullptr) {
+    cleanupSocketMessage(message, target, param);
+    return false;
+  }
   return PostMessageWithCleanup(window, message, target, param, cleanupSocketMessage) != FALSE;
 }
 
