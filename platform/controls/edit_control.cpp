@@ -247,7 +247,13 @@ bool EditControl::handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
         case EM_SETPASSWORDCHAR: return true;
         case wm::kChar: character(static_cast<char16_t>(wParam)); return true;
         case wm::kKeyDown:
-            return key(static_cast<UINT>(wParam), false) || wParam == VK_BACK;
+            // Keys come as they are (nothing turns them into characters), so Backspace is
+            // taken here; a WM_CHAR 8 sent by code erases just the same.
+            if (wParam == VK_BACK) {
+                character(0x08);
+                return true;
+            }
+            return key(static_cast<UINT>(wParam), false);
         case wm::kKeyUp:
             if (wParam == VK_ESCAPE) {
                 result = host_.sendToParent(message, wParam, lParam);

@@ -1,7 +1,7 @@
 // The edit control, single-line and multi-line: a caret and a selection, typing, Backspace
 // and Delete, clipboard, read-only and password (shown masked) boxes, a length limit.
-// Backspace arrives as WM_CHAR 8, as TranslateMessage makes it from the key; Enter inserts
-// a line break only in a multi-line box.
+// Typing arrives as WM_CHAR; Backspace as its key (WM_KEYDOWN VK_BACK) or as WM_CHAR 8.
+// Enter inserts a line break only in a multi-line box.
 #pragma once
 
 #include <vector>

@@ -38,7 +38,7 @@ TEST_F(EditTest, TypingBackspaceDeleteAndTheCaret) {
     send(edit, wm::kKeyDown, VK_DELETE);
     EXPECT_EQ(edit.text(), u"ello");
     send(edit, wm::kKeyDown, VK_END);
-    send(edit, wm::kChar, 0x08);
+    send(edit, wm::kKeyDown, VK_BACK);
     EXPECT_EQ(edit.text(), u"ell");
     send(edit, wm::kKeyDown, VK_HOME);
     send(edit, wm::kChar, 0x08);  // nothing before the caret
