@@ -41,6 +41,8 @@ struct HtmlFont {
     PangoFontDescription* description = nullptr;
     int references = 0;
     bool underline = false;
+    bool measured = false;
+    litehtml::font_metrics metrics;
     std::unordered_map<std::string, int> widths;
     std::string key;
 };
@@ -94,7 +96,9 @@ public:
             fonts_[key] = std::move(made);
         }
         ++font->references;
-        if (fm) {
+        if (fm && font->measured) {
+            *fm = font->metrics;
+        } else if (fm) {
             PangoLayout* layout = layoutFor(font);
             PangoFontMetrics* m = pango_context_get_metrics(pango_layout_get_context(layout), font->description, nullptr);
             fm->ascent = PANGO_PIXELS(pango_font_metrics_get_ascent(m));
@@ -107,6 +111,8 @@ public:
             fm->draw_spaces = italic == litehtml::fontStyleItalic || decoration != 0;
             pango_font_metrics_unref(m);
             g_object_unref(layout);
+            font->metrics = *fm;
+            font->measured = true;
         }
         return reinterpret_cast<litehtml::uint_ptr>(font);
     }
