@@ -192,6 +192,8 @@ std::vector<std::uint32_t> resourceIds(HMODULE module, std::uint32_t type);
 // Which resource of a loaded library a LockResource pointer is (a dialog manager given only
 // the template's bytes can tell its id); false for any other pointer.
 bool identifyResource(const void* data, std::uint32_t& type, std::uint32_t& id);
+// The same, also giving the resource's size in bytes, so its reader stays within it.
+bool identifyResource(const void* data, std::uint32_t& type, std::uint32_t& id, std::size_t& size);
 // Why the last LoadLibraryW on this thread failed, for diagnostics.
 std::string lastLoadError();
 

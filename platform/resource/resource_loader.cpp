@@ -169,6 +169,11 @@ std::vector<std::uint32_t> resourceIds(HMODULE handle, std::uint32_t type) {
 }
 
 bool identifyResource(const void* data, std::uint32_t& type, std::uint32_t& id) {
+    std::size_t size = 0;
+    return identifyResource(data, type, id, size);
+}
+
+bool identifyResource(const void* data, std::uint32_t& type, std::uint32_t& id, std::size_t& size) {
     std::lock_guard<std::mutex> guard(registryLock());
     const auto at = reinterpret_cast<std::uintptr_t>(data);
     for (const auto& m : registry()) {
@@ -178,6 +183,7 @@ bool identifyResource(const void* data, std::uint32_t& type, std::uint32_t& id) 
             if (base + e.offset == at) {
                 type = e.type;
                 id = e.id;
+                size = e.size;
                 return true;
             }
         }

@@ -138,6 +138,9 @@ TEST_F(ResourceLibraryTest, FindsTemplatesByIdAndTypeAndRefusesForeignHandles) {
     ASSERT_TRUE(identifyResource(data, type, id));
     EXPECT_EQ(type, kResourceTypeDialog);
     EXPECT_EQ(id, kTemplate);
+    std::size_t size = 0;
+    ASSERT_TRUE(identifyResource(data, type, id, size));
+    EXPECT_EQ(size, 5u);
     EXPECT_FALSE(identifyResource(data + 1, type, id));
     EXPECT_FALSE(identifyResource(&type, type, id));
 
