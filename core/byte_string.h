@@ -57,6 +57,8 @@ class CByteString : public CCountedString<char, CByteString> {
   // Each unit gives its low 8 bits; no code-page conversion.
   void assignLowBytes(const CWString& wide);
   void appendLowBytes(const CWString& wide);
+  // The UTF-8 form of the wide string, cut at the capacity (core/text_conversion.h).
+  void assignUtf8(const CWString& wide);
 
   void appendUnsigned(std::uint64_t value, std::int32_t radix);
   void appendUnsignedUpper(std::uint64_t value, std::int32_t radix);
