@@ -284,7 +284,7 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
     std::string utf8 = toUtf8(shown);
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
     int boxWidth = std::max<LONG>(0, rect->right - rect->left);
-    if (format & DT_WORDBREAK) {
+    if ((format & DT_WORDBREAK) && boxWidth > 0) {
         pango_layout_set_width(layout, boxWidth * PANGO_SCALE);
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         if (format & DT_CENTER) pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
