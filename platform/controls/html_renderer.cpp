@@ -277,7 +277,21 @@ HtmlRenderer::~HtmlRenderer() {
 
 void HtmlRenderer::clear() { source_.clear(); }
 
-void HtmlRenderer::append(const std::u16string& text) { source_ += gdi::toUtf8(text); }
+void HtmlRenderer::append(const std::u16string& text) {
+    source_ += gdi::toUtf8(text);
+    // A conversation can go on for ever; past the limit the oldest blocks are let go, so
+    // memory stays bounded and the newest messages still show.
+    if (source_.size() > kMaxSource) {
+        std::size_t excess = source_.size() - kMaxSource;
+        for (const Piece& piece : split(source_, 0)) {
+            if (piece.cut && piece.end >= excess) {
+                source_.erase(0, piece.end);
+                break;
+            }
+        }
+        if (source_.size() > kMaxSource) source_.erase(0, source_.size() - kMaxSource);
+    }
+}
 
 void HtmlRenderer::setImage(DWORD cookie, HBITMAP bitmap, int width, int height) {
     auto it = pendingCookies_.find(cookie);

@@ -27,6 +27,9 @@ public:
     // through setImage with the same cookie, during the call or never.
     using ImageRequest = std::function<void(const std::string& name, DWORD cookie)>;
 
+    // The most source kept, in UTF-8 bytes (several thousand messages).
+    static constexpr std::size_t kMaxSource = 4u << 20;
+
     explicit HtmlRenderer(ImageRequest request);
     ~HtmlRenderer();
     HtmlRenderer(const HtmlRenderer&) = delete;

@@ -131,6 +131,23 @@ TEST_F(HtmlRendererTest, LaidOutInBlocksTheHistoryIsAsTallAsInOnePiece) {
     EXPECT_EQ(blockHeight, wholeHeight);
 }
 
+TEST_F(HtmlRendererTest, AnEndlessHistoryKeepsItsNewestMessagesWithinTheLimit) {
+    HtmlRenderer r(nullptr);
+    std::u16string block = message(u"Ann", std::u16string(200, u'x'));
+    std::size_t blockBytes = block.size();
+    std::size_t count = HtmlRenderer::kMaxSource / blockBytes + 5;
+    for (std::size_t i = 0; i < count; ++i) r.append(block);
+    r.append(message(u"Ann", u"the&nbsp; newest"));
+    r.layout(200);
+    EXPECT_LE(r.blockCount() * blockBytes, HtmlRenderer::kMaxSource + blockBytes);
+    HDC hdc = vux::gdi::createScreenDC(nullptr, POINT{0, 0}, RECT{0, 0, 240, 320});
+    r.draw(hdc, 0, 0, r.height() - 40, 40);
+    std::string all;
+    for (const auto& t : r.drawnTexts()) all += t;
+    EXPECT_NE(all.find("newest"), std::string::npos);
+    vux::gdi::releaseDC(hdc);
+}
+
 TEST_F(HtmlRendererTest, PicturesOutlivingTheirBitmapDrawNothing) {
     HtmlRenderer* self = nullptr;
     HtmlRenderer r(answerer(self));
