@@ -14,6 +14,8 @@ std::atomic<std::uintptr_t> nextHandle{0x20000};
 constexpr int kIndent = 16;
 constexpr int kImageWidth = 16;
 constexpr std::size_t kMaxText = 4096;
+// Contact lists come from servers; the tree stays bounded whatever they send.
+constexpr std::size_t kMaxItems = 100000;
 
 std::u16string copyText(LPCWSTR text) {
     std::u16string s;
@@ -111,7 +113,7 @@ void TreeView::fillItem(const Item* item, TVITEMW& out) const {
 }
 
 LRESULT TreeView::insert(const TVINSERTSTRUCTW* in) {
-    if (!in) return 0;
+    if (!in || items_.size() >= kMaxItems) return 0;
     Item* parent = nullptr;
     if (in->hParent && in->hParent != TVI_ROOT) {
         parent = find(in->hParent);
