@@ -37,7 +37,7 @@ class CSessionHub : public CTimerListener {
   CSessionHub(CContactArray* contacts, CSettings* settingsStore);
   CSessionHub(const CSessionHub&) = delete;
   CSessionHub& operator=(const CSessionHub&) = delete;
-  ~CSessionHub();
+  virtual ~CSessionHub();
 
   // Which session class serves a service. A service without a creator gets no session, so
   // every request for it does nothing.
