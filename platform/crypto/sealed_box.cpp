@@ -62,6 +62,8 @@ bool base64Decode(std::string_view text, std::string& out) {
             if (s < 0) return false;
             v = (v << 6) | static_cast<unsigned>(s);
         }
+        // Bits past the last byte must be zero, so each value has exactly one text form.
+        if ((pad == 2 && (v & 0xFFFF) != 0) || (pad == 1 && (v & 0xFF) != 0)) return false;
         result.push_back(static_cast<char>((v >> 16) & 0xFF));
         if (pad < 2) result.push_back(static_cast<char>((v >> 8) & 0xFF));
         if (pad < 1) result.push_back(static_cast<char>(v & 0xFF));

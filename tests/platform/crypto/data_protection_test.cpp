@@ -48,7 +48,7 @@ void expectSoundProtector(IDataProtector& protector, std::string_view mark) {
     EXPECT_FALSE(protector.unprotect(text, "AOL_passwd", back)) << "a value moved to another key";
     EXPECT_FALSE(protector.unprotect("secret", "MSN_passwd", back)) << "a plain value";
     EXPECT_FALSE(protector.unprotect(text.substr(0, text.size() - 4), "MSN_passwd", back)) << "cut short";
-    for (std::size_t at : {std::size_t{4}, text.size() / 2, text.size() - 3}) {
+    for (std::size_t at = 4; at < text.size(); ++at) {
         std::string tampered = text;
         tampered[at] = tampered[at] == 'A' ? 'B' : 'A';
         EXPECT_FALSE(protector.unprotect(tampered, "MSN_passwd", back)) << "changed at " << at;
