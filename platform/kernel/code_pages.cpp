@@ -273,13 +273,18 @@ std::u16string decodeMultiByte(const PageInfo& page, const char* src, std::size_
     return result;
 }
 
-// Encodes one unit into a multi-byte page; false when the page cannot hold it.
-bool encodeUnitMultiByte(iconv_t cd, char16_t unit, std::string& out) {
-    char in[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+// Encodes one unit, or a surrogate pair, into a multi-byte page; false when the page cannot
+// hold it.
+bool encodeUnitMultiByte(iconv_t cd, const char16_t* units, std::size_t count, std::string& out) {
+    char in[4];
+    for (std::size_t k = 0; k < count; ++k) {
+        in[2 * k] = static_cast<char>(units[k] & 0xFF);
+        in[2 * k + 1] = static_cast<char>(units[k] >> 8);
+    }
     char buffer[8];
     char* inPtr = in;
     char* outPtr = buffer;
-    std::size_t inLeft = 2;
+    std::size_t inLeft = 2 * count;
     std::size_t outLeft = sizeof buffer;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return false;
@@ -377,11 +382,22 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLength, 
             out.push_back(static_cast<char>(it->second));
             return true;
         }
-        return encodeUnitMultiByte(cd, unit, out);
+        return encodeUnitMultiByte(cd, &unit, 1, out);
     };
     bool composeFirst = (flags & WC_COMPOSITECHECK) != 0 && page->number != CP_UTF8;
     for (std::size_t i = 0; i < length; ++i) {
         char16_t unit = src[i];
+        // A character beyond U+FFFF travels as a pair; UTF-8 and the East Asian pages take it
+        // whole, never as two halves.
+        if (table == nullptr && unit >= 0xD800 && unit < 0xDC00 && i + 1 < length && src[i + 1] >= 0xDC00 &&
+            src[i + 1] < 0xE000) {
+            if (!encodeUnitMultiByte(cd, src + i, 2, out)) {
+                out.append(fallback);
+                if (usedDefault != nullptr) *usedDefault = TRUE;
+            }
+            ++i;
+            continue;
+        }
         if (composeFirst && i + 1 < length && isCombiningMark(src[i + 1])) {
             char16_t composed = compose(unit, src[i + 1]);
             if (composed != 0 && encode(composed)) {

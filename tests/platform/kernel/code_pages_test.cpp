@@ -40,6 +40,13 @@ TEST(CodePages, RoundTripsInEachPage) {
     }
 }
 
+TEST(CodePages, CharactersBeyondTheBasicPlaneStayWhole) {
+    EXPECT_EQ(encode(65001, u"a\U0001F600b"), "a\xF0\x9F\x98\x80" "b");
+    EXPECT_EQ(decode(65001, "\xF0\x9F\x98\x80"), u"\U0001F600");
+    EXPECT_EQ(encode(932, u"\U0001F600"), "?");
+    EXPECT_EQ(encode(65001, u"\xD83D" "x"), "?x");  // a lone half
+}
+
 TEST(CodePages, UndefinedBytesOf1252DecodeToTheSameCodePoint) {
     EXPECT_EQ(decode(1252, "\x81\x8D\x8F\x90\x9D"), std::u16string(u"\u0081\u008D\u008F\u0090\u009D"));
     EXPECT_EQ(encode(1252, u"\u0081\u009D"), "\x81\x9D");
