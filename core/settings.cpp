@@ -252,8 +252,11 @@ void CSettings::protectPlainPasswords() {
     CByteStringBuf<RECORD_LIMIT> stored;
     getString(key, stored);
     if (stored.isEmpty() || hasProtectionMark(view(stored))) continue;
+    // An account takes no more than its first 35 bytes; protecting only those keeps the
+    // protected text within the file's 100-byte values.
+    const CByteString password = stored.left(CConInfo::PASSWORD_CAPACITY);
     std::string text;
-    if (!protector.protect(view(stored), view(key), text)) return;  // left for a later run
+    if (!protector.protect(view(password), view(key), text)) return;  // left for a later run
     setString(key, fromView(text));
     changed = true;
   }

@@ -178,6 +178,7 @@ TEST_F(SettingsTest, SaveWritesExactlyTheRecordsAndNothingOfTheOldFile) {
   writeCfg(std::string(5000, 'x') + "\rAttempts:4\r");
   {
     CSettings settings;
+    EXPECT_EQ(settings.getAttempts(), 4) << "read past a line longer than the read buffer";
     settings.setT9(0x101);          // the low byte: 1
     settings.setSendByEnter(1);
     settings.setAutoconnect(true);
@@ -308,6 +309,19 @@ TEST_F(SettingsTest, PlainPasswordOfAnOlderFileIsProtectedRightAfterLoading) {
   CConInfo msn;
   settings.loadAccount(msn, PROTOCOL_MSN);
   EXPECT_EQ(str(msn.getPassword()), "plain-secret");
+}
+
+TEST_F(SettingsTest, LongPlainPasswordIsProtectedAsTheAccountUsesIt) {
+  const std::string longPassword(60, 'q');
+  writeCfg("Jabber_passwd:" + longPassword + "\r");
+  {
+    CSettings settings;
+    EXPECT_LE(fileValue("Jabber_passwd").size(), 100u);
+  }
+  CSettings reread;
+  CConInfo jabber;
+  reread.loadAccount(jabber, PROTOCOL_JABBER);
+  EXPECT_EQ(str(jabber.getPassword()), longPassword.substr(0, 35));
 }
 
 TEST_F(SettingsTest, PlainPasswordStaysReadableWhenItCannotBeProtectedYet) {
