@@ -305,7 +305,9 @@ TEST_F(SessionHubTest, LostConnectionsReconnectUntilTheAttemptsAreUsedUp) {
   script.take();
   sink.take();
   for (int loss = 1; loss <= 2; ++loss) {
-    script.sessions.back()->report(DISCONNECTION_STATUS_DISCONNECT_AND_RECONECT);
+    // A lost data network counts against the same attempts.
+    script.sessions.back()->report(loss == 1 ? DISCONNECTION_STATUS_DISCONNECT_AND_RECONECT
+                                             : DISCONNECTION_STATUS_GPRS_ERROR);
     advance(CSessionHub::RECONNECT_CHECK_MS);
     const std::string next = "ICQ#" + std::to_string(loss + 1);
     EXPECT_EQ(script.take(), (Calls{"ICQ#" + std::to_string(loss) + " deleted", next + " made",
