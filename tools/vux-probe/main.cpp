@@ -1,6 +1,18 @@
 // vux-probe: runs the real settings store, session hub, sessions and socket layer on the real
 // message loop, driven by JSON lines on standard input, and writes every event as a JSON line
 // on standard output. For tests, and for checking a server by hand.
+//
+// The accounts come from $XDG_CONFIG_HOME/Vux/vux.cfg. Input, one object per line:
+//   {"op":"connect","protocol":5,"status":1,"text":"here"}     text is optional
+//   {"op":"status","protocol":5,"status":5,"text":"away"}
+//   {"op":"send","protocol":5,"contact":"bob@example.org","text":"hello"}
+//   {"op":"add","protocol":5,"contact":ID,"name":N,"group":G}  {"op":"remove",...,"contact":ID}
+//   {"op":"rename","protocol":5,"contact":ID,"name":N}
+//   {"op":"answer","protocol":5,"contact":ID,"accept":true}
+//   {"op":"disconnect","protocol":5}  {"op":"wait","ms":1000}  {"op":"quit"}
+// Output: {"event":code,"name":"EVENT_...","protocol":P,...record fields} for every event the
+// hub dispatches, {"call":"onProtocolConnecting","protocol":P,...} for the sink calls that are
+// not events, {"error":"..."} for a line that was skipped. Exit code 0 on quit or end of input.
 #include <csignal>
 #include <cstdio>
 #include <iostream>
