@@ -65,6 +65,17 @@ private:
             OPENSSL_cleanse(raw.data(), raw.size());
             return ok;
         }
+        // Nothing readable came back. If a key exists all the same (its keyring stayed locked),
+        // a new one stored in its place would make every value sealed under it unreadable.
+        GList* found = secret_password_search_sync(keySchema(), SECRET_SEARCH_ALL, nullptr, &error,
+                                                   "application", "vux", "purpose", "settings-key", nullptr);
+        const bool exists = found != nullptr;
+        g_list_free_full(found, g_object_unref);
+        if (error != nullptr) {
+            g_error_free(error);
+            return false;
+        }
+        if (exists) return false;
         if (!crypto_detail::randomBytes(key, sizeof key)) return false;
         std::string text = crypto_detail::base64Encode(key, sizeof key);
         gboolean stored_ok = secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT, "vux settings key",
