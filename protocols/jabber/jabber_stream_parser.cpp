@@ -9,6 +9,7 @@
 #include "core/message_record.h"
 #include "core/session_hub.h"
 #include "core/socket_connection.h"
+#include "core/text_conversion.h"
 #include "core/wide_string.h"
 #include "protocols/jabber/jabber_protocol.h"
 #include "protocols/jabber/jabber_text.h"
@@ -514,7 +515,7 @@ void CJabberStreamParser::onStatusEnd() {
 void CJabberStreamParser::moveStatusText() {
   if (statusText == nullptr || statusText->length() == 0 || currentContact == nullptr) return;
   CWStringBuf<statusUnits> wide;
-  jabber_text::utf8ToWide(*statusText, wide);
+  utf8ToUtf16(*statusText, wide);
   currentContact->setStatusText(wide);
   jabber_text::clearHeap(statusText);
 }

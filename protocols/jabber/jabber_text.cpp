@@ -75,49 +75,6 @@ void clearHeap(CByteString* heap) {
   writer.clear();
 }
 
-void utf8ToWide(const CByteString& src, CWString& dst) {
-  dst.clear();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(src.data());
-  const int32_t length = src.length();
-  int32_t i = 0;
-  while (i < length) {
-    uint32_t lead = bytes[i];
-    int32_t size = lead < 0x80             ? 1
-                   : (lead & 0xE0) == 0xC0 ? 2
-                   : (lead & 0xF0) == 0xE0 ? 3
-                   : (lead & 0xF8) == 0xF0 ? 4
-                                           : 0;
-    if (size == 0 || i + size > length) {
-      ++i;
-      continue;
-    }
-    uint32_t value = size == 1 ? lead : lead & (0x7F >> size);
-    bool valid = true;
-    for (int32_t k = 1; k < size; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) valid = false;
-      value = (value << 6) | (bytes[i + k] & 0x3F);
-    }
-    static const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!valid || value < smallest[size] || value > 0x10FFFF ||
-        (value >= 0xD800 && value <= 0xDFFF)) {
-      ++i;
-      continue;
-    }
-    char16_t units[2];
-    int32_t count = 1;
-    if (value >= 0x10000) {
-      units[0] = static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
-      units[1] = static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
-      count = 2;
-    } else {
-      units[0] = static_cast<char16_t>(value);
-    }
-    if (dst.length() + count > dst.capacity()) return;
-    dst.appendChars(units, count);
-    i += size;
-  }
-}
-
 bool equalsIgnoreCase(const CByteString& a, const CByteString& b) {
   return a.compareIgnoreCase(b) == 0;
 }

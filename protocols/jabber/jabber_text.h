@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "core/byte_string.h"
-#include "core/wide_string.h"
 
 namespace jabber_text {
 
@@ -28,10 +27,6 @@ int32_t escapedFitLength(const char* bytes, int32_t length, int32_t limit);
 bool appendBounded(CByteString*& heap, const char* bytes, int32_t length, int32_t maxLength);
 // Empties a heap string.
 void clearHeap(CByteString* heap);
-// `dst` becomes the UTF-16 form of the UTF-8 text, as much as fits its capacity. Characters
-// above U+FFFF become surrogate pairs, never split by the cut; bytes that start no valid
-// sequence (overlong forms and encoded surrogates included) are skipped.
-void utf8ToWide(const CByteString& src, CWString& dst);
 // ASCII case-insensitive equality of two byte ranges.
 bool equalsIgnoreCase(const CByteString& a, const CByteString& b);
 

@@ -148,6 +148,7 @@ class RecordingSink : public CProtocolEventSink {
   explicit RecordingSink(JabberHarness* owner) : harness(owner) {}
 
   void onEventDispatched(CProtocolRecord& record) override {
+    if (record.getEventCode() == EVENT_LOG) return;  // the hub's diagnostics
     RecordedEvent event;
     event.code = record.getEventCode();
     event.sentBefore = harness->sent;

@@ -135,13 +135,6 @@ TEST_F(JabberServerTest, SignsInOverSslAndTalksWithASecondClient) {
 
   vux.send(connect("Ready \xC3\xA9"));
   ASSERT_TRUE(vux.waitFor(event(8))) << seen(vux);
-  // The initial presence reaches the other client with its text.
-  ASSERT_TRUE(bob.waitFor([](const json& l) {
-    return l.value("event", "") == "presence" &&
-           l.value("from", "").rfind("alice@localhost/Vux", 0) == 0 &&
-           l.value("status", "") == "Ready \xC3\xA9";
-  })) << seen(bob);
-
   // Adding bob: the roster result comes back, then the subscription request goes to bob.
   vux.send({{"op", "add"},
             {"protocol", JABBER},
@@ -164,6 +157,12 @@ TEST_F(JabberServerTest, SignsInOverSslAndTalksWithASecondClient) {
       {{"op", "answer"}, {"protocol", JABBER}, {"contact", "bob@localhost"}, {"accept", true}});
   ASSERT_TRUE(bob.waitFor([](const json& l) {
     return l.value("event", "") == "presence" && l.value("type", "") == "subscribed";
+  })) << seen(bob);
+  // Now subscribed, bob gets vux's presence with the text it signed in with.
+  ASSERT_TRUE(bob.waitFor([](const json& l) {
+    return l.value("event", "") == "presence" &&
+           l.value("from", "").rfind("alice@localhost/Vux", 0) == 0 &&
+           l.value("status", "") == "Ready \xC3\xA9";
   })) << seen(bob);
 
   // Presence with a status text that needs escaping.

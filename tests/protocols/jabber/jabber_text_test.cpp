@@ -61,34 +61,3 @@ TEST(JabberText, BoundedAppendGrowsUpToItsLimitAndStopsAtACharacter) {
 }
 
 }  // namespace
-
-namespace {
-
-std::u16string wide(const std::string& utf8, int32_t capacity) {
-  CWString* out = newWString(capacity);
-  CWString writer = CWString::aliasOf(*out);
-  jabber_text::utf8ToWide(CByteString::fromChars(utf8.data(), static_cast<int32_t>(utf8.size())),
-                          writer);
-  std::u16string result(out->data(), static_cast<size_t>(out->length()));
-  delete out;
-  return result;
-}
-
-TEST(JabberText, Utf8ToWide) {
-  const struct {
-    const char* utf8;
-    int32_t capacity;
-    std::u16string expected;
-  } cases[] = {
-      {"a\xC3\xA9\xE2\x82\xAC", 10, u"a\u00E9\u20AC"},
-      {"\xF0\x9F\x98\x80!", 10, u"\U0001F600!"},  // a surrogate pair
-      {"ab\xF0\x9F\x98\x80", 3, u"ab"},           // a pair is never split by the cut
-      {"\xC0\x80x", 10, u"x"},                    // overlong NUL
-      {"\xED\xA0\x80y", 10, u"y"},                // an encoded surrogate
-      {"\xE2\x82z", 10, u"z"},                    // a sequence broken off
-      {"\x80\xBFq", 10, u"q"},                    // stray continuation bytes
-  };
-  for (const auto& c : cases) EXPECT_EQ(wide(c.utf8, c.capacity), c.expected) << c.utf8;
-}
-
-}  // namespace
