@@ -58,20 +58,33 @@ CSessionHub::CSessionHub(CContactArray* contactArray, CSettings* settingsStore)
 }
 
 CSessionHub::~CSessionHub() {
-  delete reconnectTimer;
-  delete keepAliveTimer;
+  // Sessions first, the accounts they read after them: a session may still report a status
+  // from its destructor, and that restarts the reconnect check.
   for (Slot& slot : slots) {
     CImProtocol* gone = slot.session;
     slot.session = nullptr;
     delete gone;
+  }
+  for (std::int32_t i = 0; i <= retired.top(); ++i) {
+    Retired* entry = retired.cell(i);
+    if (entry == nullptr) continue;
+    CImProtocol* gone = entry->session;
+    entry->session = nullptr;
+    delete gone;
+  }
+  for (Slot& slot : slots) {
     delete slot.account;
     slot.account = nullptr;
   }
   for (std::int32_t i = 0; i <= retired.top(); ++i) {
-    CImProtocol** cell = retired.cell(i);
-    if (cell != nullptr) delete *cell;
+    Retired* entry = retired.cell(i);
+    if (entry != nullptr && entry->ownsAccount) delete entry->account;
   }
   retired.resize(0);
+  delete reconnectTimer;
+  reconnectTimer = nullptr;
+  delete keepAliveTimer;
+  keepAliveTimer = nullptr;
 }
 
 void CSessionHub::setSessionCreator(std::int32_t protocol, SessionCreator creator) {
@@ -124,8 +137,7 @@ void CSessionHub::connect(const CConInfo& given) {
     CImProtocol* made = slot->creator != nullptr ? slot->creator(this, slot->account) : nullptr;
     if (made == nullptr) {
       // No session class for this service: hold nothing for it, so that it stays disconnected.
-      delete slot->account;
-      slot->account = nullptr;
+      releaseAccount(*slot);
     } else if (slot->session != nullptr) {
       // A nested call made a session while this one was being made; the newer one stays.
       delete made;
@@ -145,10 +157,7 @@ void CSessionHub::disconnect(std::int32_t protocol, bool keepAccount) {
   CImProtocol* gone = slot->session;
   slot->session = nullptr;
   releaseSession(*slot, gone);
-  if (!keepAccount) {
-    delete slot->account;
-    slot->account = nullptr;
-  }
+  if (!keepAccount) releaseAccount(*slot);
   dispatchProtocolOnly(protocol, EVENT_DISCONNECTED);
 }
 
@@ -156,7 +165,24 @@ void CSessionHub::releaseSession(Slot& slot, CImProtocol* gone) {
   if (slot.depth > 0) {
     // The session's own event is still being handled further up the stack (a dialog opened
     // from it runs a nested loop); deleting it here would pull that stack out from under it.
-    retired.append(gone);
+    Retired entry;
+    entry.session = gone;
+    entry.account = slot.account;
+    retired.append(entry);
+    return;
+  }
+  delete gone;
+}
+
+void CSessionHub::releaseAccount(Slot& slot) {
+  CConInfo* gone = slot.account;
+  slot.account = nullptr;
+  if (gone == nullptr) return;
+  for (std::int32_t i = 0; i <= retired.top(); ++i) {
+    Retired* entry = retired.cell(i);
+    if (entry == nullptr || entry->account != gone) continue;
+    // A retired session still reads this copy; it goes when that session goes.
+    if (!entry->ownsAccount) entry->ownsAccount = true;
     return;
   }
   delete gone;
@@ -167,11 +193,15 @@ void CSessionHub::deleteRetired() {
   // Timer expiries arrive from a message loop. With no dispatch on the stack no session code
   // is on it either, since a session reaches a nested loop only through a dispatch.
   for (std::int32_t i = 0; i <= retired.top(); ++i) {
-    CImProtocol** cell = retired.cell(i);
-    if (cell == nullptr) continue;
-    CImProtocol* gone = *cell;
-    *cell = nullptr;
+    Retired* entry = retired.cell(i);
+    if (entry == nullptr) continue;
+    CImProtocol* gone = entry->session;
+    entry->session = nullptr;
     delete gone;
+  }
+  for (std::int32_t i = 0; i <= retired.top(); ++i) {
+    Retired* entry = retired.cell(i);
+    if (entry != nullptr && entry->ownsAccount) delete entry->account;
   }
   retired.resize(0);
 }

@@ -85,11 +85,21 @@ class CSessionHub : public CTimerListener {
     std::int32_t depth = 0;
   };
 
+  // A session taken out of its slot while its own dispatch was still running, with the account
+  // copy it reads; the copy is the entry's to delete once the hub has let go of it.
+  struct Retired {
+    CImProtocol* session = nullptr;
+    CConInfo* account = nullptr;
+    bool ownsAccount = false;
+  };
+
   Slot* slotOf(std::int32_t protocol);
   const Slot* slotOf(std::int32_t protocol) const;
   bool anySession() const;
   // Deletes the session now, or retires it while one of its dispatches is on the stack.
   void releaseSession(Slot& slot, CImProtocol* gone);
+  // Deletes the slot's account copy, or hands it to a retired session that still reads it.
+  void releaseAccount(Slot& slot);
   void deleteRetired();
   void runReconnectCheck();
   void checkService(std::int32_t protocol);
@@ -116,5 +126,5 @@ class CSessionHub : public CTimerListener {
   CTimer* keepAliveTimer = nullptr;
   std::int32_t keepAliveTimerId = -1;
   std::int32_t totalDepth = 0;
-  CPointerArray<CImProtocol*> retired;
+  CPointerArray<Retired> retired;
 };

@@ -102,7 +102,7 @@ class CScriptedSession : public CImProtocol {
   // state, which a session deleted meanwhile would no longer have.
   void raiseThenTouch(std::int32_t code) {
     raise(code);
-    note("touched after the event");
+    note("touched after the event as " + str(account->getLogin()));
   }
   bool alive() const { return living; }
 

@@ -510,7 +510,7 @@ TEST_F(SessionHubTest, ASessionIsNotDeletedWhileItsEventIsBeingHandled) {
   };
   first->raiseThenTouch(EVENT_AUTHORIZATION_REQUEST);
   EXPECT_TRUE(first->alive());
-  EXPECT_EQ(script.take(), (Calls{"Jabber#2 made", "Jabber#2 connect", "Jabber#1 touched after the event"}));
+  EXPECT_EQ(script.take(), (Calls{"Jabber#2 made", "Jabber#2 connect", "Jabber#1 touched after the event as alice@example.org"}));
   // The next expiry outside any dispatch deletes it.
   advance(CSessionHub::RECONNECT_CHECK_MS);
   EXPECT_EQ(script.take(), (Calls{"Jabber#1 deleted"}));
@@ -528,7 +528,7 @@ TEST_F(SessionHubTest, TheUserCanEndASessionFromInsideItsOwnEvent) {
     hub.disconnect(PROTOCOL_YAHOO, false);
   };
   msn->raiseThenTouch(EVENT_CONTACT_ADDED);
-  EXPECT_EQ(script.take(), (Calls{"Yahoo!#2 deleted", "MSN#1 touched after the event"}));
+  EXPECT_EQ(script.take(), (Calls{"Yahoo!#2 deleted", "MSN#1 touched after the event as alice@example.org"}));
   EXPECT_EQ(hub.session(PROTOCOL_MSN), nullptr);
   advance(CSessionHub::RECONNECT_CHECK_MS);
   EXPECT_EQ(script.take(), (Calls{"MSN#1 deleted"}));
