@@ -138,6 +138,10 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         }
         case WM_ERASEBKGND: return 1;
+        case WM_ENABLE:
+            // Disabled controls draw grey.
+            InvalidateRect(window, nullptr, TRUE);
+            return DefWindowProcW(window, message, wParam, lParam);
         case WM_SIZE:
             if (instance->displayHost && instance->displayHost->hwnd)
                 MoveWindow(instance->displayHost->hwnd, 0, 0, LOWORD(static_cast<std::uintptr_t>(lParam)),
