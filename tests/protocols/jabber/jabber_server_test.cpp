@@ -155,14 +155,14 @@ TEST_F(JabberServerTest, SignsInOverSslAndTalksWithASecondClient) {
   ASSERT_TRUE(vux.waitFor(eventFor(12, "bob@localhost"))) << seen(vux);
   vux.send(
       {{"op", "answer"}, {"protocol", JABBER}, {"contact", "bob@localhost"}, {"accept", true}});
-  ASSERT_TRUE(bob.waitFor([](const json& l) {
-    return l.value("event", "") == "presence" && l.value("type", "") == "subscribed";
-  })) << seen(bob);
-  // Now subscribed, bob gets vux's presence with the text it signed in with.
-  ASSERT_TRUE(bob.waitFor([](const json& l) {
-    return l.value("event", "") == "presence" &&
-           l.value("from", "").rfind("alice@localhost/Vux", 0) == 0 &&
-           l.value("status", "") == "Ready \xC3\xA9";
+  // bob hears the answer and, now subscribed, vux's presence with the text it signed in with.
+  bool subscribed = false, present = false;
+  ASSERT_TRUE(bob.waitFor([&](const json& l) {
+    if (l.value("event", "") != "presence") return false;
+    subscribed = subscribed || l.value("type", "") == "subscribed";
+    present = present || (l.value("from", "").rfind("alice@localhost/Vux", 0) == 0 &&
+                          l.value("status", "") == "Ready \xC3\xA9");
+    return subscribed && present;
   })) << seen(bob);
 
   // Presence with a status text that needs escaping.
