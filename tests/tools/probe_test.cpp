@@ -204,7 +204,8 @@ TEST_F(ProbeDriverTest, TheHubsChecksShowAsEvents) {
   const std::vector<json> written = output();
   ASSERT_EQ(written.size(), 2u);
   EXPECT_EQ(written[0], json::parse(R"({"event":33,"name":"EVENT_SEND_EMPTY_TEXT","protocol":5,"contactId":"bob@localhost"})"));
-  EXPECT_EQ(written[1], json::parse(R"({"event":36,"name":"EVENT_ADD_CONTACT_INVALID","protocol":5,"name":"x","status":0})"));
+  // A record's own name takes the place of the event's.
+  EXPECT_EQ(written[1], json::parse(R"({"event":36,"name":"x","protocol":5,"status":0})"));
 }
 
 TEST_F(ProbeDriverTest, EventsAreWrittenWithTheirFields) {

@@ -11,7 +11,8 @@
 //   {"op":"answer","protocol":5,"contact":ID,"accept":true}
 //   {"op":"disconnect","protocol":5}  {"op":"wait","ms":1000}  {"op":"quit"}
 // Output: {"event":code,"name":"EVENT_...","protocol":P,...record fields} for every event the
-// hub dispatches, {"call":"onProtocolConnecting","protocol":P,...} for the sink calls that are
+// hub dispatches ("name" is the record's own name when it has one, else the enumerator's),
+// {"call":"onProtocolConnecting","protocol":P,...} for the sink calls that are
 // not events, {"error":"..."} for a line that was skipped. Exit code 0 on quit or end of input.
 #include <csignal>
 #include <cstdio>

@@ -38,6 +38,8 @@ void putText(json& line, const char* key, const std::string& value) {
 
 void putContact(json& line, const CContactRecord& contact, bool statusAlways) {
   putText(line, "contactId", probeText(contact.getContactId()));
+  // "name" names the event until the record brings a name of its own; readers that need the
+  // event go by its code.
   putText(line, "name", probeText(contact.getName()));
   putText(line, "group", probeText(contact.getGroupName()));
   putText(line, "groupId", probeText(contact.getGroupId()));
