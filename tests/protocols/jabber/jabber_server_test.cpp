@@ -227,6 +227,22 @@ TEST_F(JabberServerTest, SignsInOverSslAndTalksWithASecondClient) {
   EXPECT_EQ(seen(vux).find("alicepw"), std::string::npos) << "the password showed in the output";
 }
 
+TEST_F(JabberServerTest, GoogleTalkAccountUsesSslAndTheGoogleRosterExtension) {
+  // Google Talk accounts always use SSL; the roster change carries Google's extension, which a
+  // standard server ignores.
+  ChildProcess& vux =
+      startProbe({"Google_host:localhost", "Google_login:alice@localhost", "Google_passwd:alicepw",
+                  "Google_port:" + std::to_string(server->tlsPort), "Attempts:1"});
+  vux.send({{"op", "connect"}, {"protocol", 6}, {"status", 5}, {"text", "out"}});
+  ASSERT_TRUE(vux.waitFor(event(8))) << seen(vux);
+  vux.send({{"op", "add"}, {"protocol", 6}, {"contact", "carol@localhost"}, {"name", "Carol"}});
+  auto added = vux.waitFor(eventFor(2, "carol@localhost"));
+  ASSERT_TRUE(added) << seen(vux);
+  EXPECT_EQ(added->value("protocol", 0), 6);
+  vux.send({{"op", "quit"}});
+  EXPECT_EQ(vux.wait(10000), 0);
+}
+
 TEST_F(JabberServerTest, DigestLogins) {
   const struct {
     const char* login;
