@@ -105,7 +105,7 @@ class JabberServerTest : public ::testing::Test {
             std::string("Jabber_useSSL:") + (ssl ? "1" : "0"),
             "Attempts:1",
             "KeepAlive:1",
-            "KeepAliveInterval:1"};
+            "KeepAliveInterval:5"};
   }
 
   static json connect(const std::string& text = "") {
@@ -197,8 +197,9 @@ TEST_F(JabberServerTest, SignsInOverSslAndTalksWithASecondClient) {
   ASSERT_TRUE(bigReply) << seen(bob);
   EXPECT_EQ(bigReply->value("body", ""), big);
 
-  // Keep-alives run every second meanwhile; the session stays up.
-  vux.send({{"op", "wait"}, {"ms", 2500}});
+  // A keep-alive goes out meanwhile (5 s is the shortest period the hub takes); the session stays
+  // up.
+  vux.send({{"op", "wait"}, {"ms", 6000}});
   vux.send(
       {{"op", "send"}, {"protocol", JABBER}, {"contact", "bob@localhost"}, {"text", "still here"}});
   ASSERT_TRUE(bob.waitFor([](const json& l) { return l.value("body", "") == "still here"; }))
