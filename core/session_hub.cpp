@@ -131,19 +131,19 @@ void CSessionHub::connect(const CConInfo& given) {
   const std::int32_t protocol = copy.getProtocol();
   if (Slot* slot = slotOf(protocol)) {
     closeSession(protocol);
-    // A reconnection keeps the hub's copy, whose attempts count survives it; the given
-    // account has then only reached the settings.
-    if (slot->account == nullptr) slot->account = new CConInfo(copy);
-    CImProtocol* made = slot->creator != nullptr ? slot->creator(this, slot->account) : nullptr;
-    if (made == nullptr) {
-      // No session class for this service: hold nothing for it, so that it stays disconnected.
-      releaseAccount(*slot);
-    } else if (slot->session != nullptr) {
-      // A nested call made a session while this one was being made; the newer one stays.
-      delete made;
-    } else {
-      slot->session = made;
-      made->connect();
+    // A connect made from inside the old session's disconnection event has already replaced it.
+    if (slot->session == nullptr) {
+      // A reconnection keeps the hub's copy, whose attempts count survives it; the given
+      // account has then only reached the settings.
+      if (slot->account == nullptr) slot->account = new CConInfo(copy);
+      CImProtocol* made = slot->creator != nullptr ? slot->creator(this, slot->account) : nullptr;
+      if (made == nullptr) {
+        // No session class for this service: hold nothing for it, so it stays disconnected.
+        releaseAccount(*slot);
+      } else {
+        slot->session = made;
+        made->connect();
+      }
     }
   }
   if (eventSinkPtr != nullptr) eventSinkPtr->onProtocolConnecting(copy);

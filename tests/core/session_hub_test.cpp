@@ -93,6 +93,17 @@ TEST_F(SessionHubTest, ConnectingAgainReplacesTheSessionAndKeepsTheHubsAccount) 
   EXPECT_EQ(std::string(host.data(), host.length()), "other.example");
 }
 
+TEST_F(SessionHubTest, AConnectFromInsideTheOldSessionsDisconnectionWins) {
+  hub.connect(account(PROTOCOL_MSN));
+  script.take();
+  // The user connects again while the disconnection of the old session is being shown.
+  sink.duringNextEvent = [&] { hub.connect(account(PROTOCOL_MSN)); };
+  hub.connect(account(PROTOCOL_MSN));
+  EXPECT_EQ(script.take(), (Calls{"MSN#1 deleted", "MSN#2 made", "MSN#2 connect"}));
+  ASSERT_NE(hub.session(PROTOCOL_MSN), nullptr);
+  EXPECT_EQ(script.sessions.back()->sessionAccount(), hub.account(PROTOCOL_MSN));
+}
+
 TEST_F(SessionHubTest, RequestsAreCheckedBeforeTheyReachTheSession) {
   for (std::int32_t p = PROTOCOL_ICQ; p <= PROTOCOL_GOOGLE_TALK; ++p) hub.connect(account(p));
   script.take();
