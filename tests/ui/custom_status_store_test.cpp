@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/process_globals.h"
 #include "core/session_codes.h"
+#include "platform/resource/resource.h"
 
 namespace {
 
@@ -323,6 +325,34 @@ TEST_F(CustomStatusStoreTest, RootItemsByType) {
   EXPECT_EQ(store.rootItemFor(STATUS_BUSY), nullptr);
   EXPECT_EQ(store.typeOfRootItem(item(11)), -1);
   EXPECT_EQ(store.statusTypeName(STATUS_FREE_FOR_CHAT).length(), 0);
+}
+
+TEST_F(CustomStatusStoreTest, TypeNamesComeFromTheResourceLibraryWhileTheStoreLives) {
+  const fs::path library = home / "strings.res";
+  vux::resource::Builder builder;
+  const std::vector<std::pair<std::int32_t, std::u16string>> names = {
+      {40256, u"Online"}, {40257, u"Away"}, {40232, u"Not available"}, {40258, u"Busy"},
+      {40233, u"Invisible"}};
+  for (const auto& [id, text] : names) ASSERT_TRUE(builder.addString(id, text));
+  std::string error;
+  ASSERT_TRUE(builder.writeFile(library.string(), error)) << error;
+  setenv("VUX_PLENWICK", library.c_str(), 1);
+  HMODULE handle = LoadLibraryW(u"Plenwick.dll");
+  ASSERT_NE(handle, nullptr);
+  setResourceLibraryHandle(handle);
+  {
+    CCustomStatusStore store(nullptr);
+    EXPECT_EQ(str(CCustomStatusStore::statusTypeName(STATUS_ONLINE)), u"Online");
+    EXPECT_EQ(str(CCustomStatusStore::statusTypeName(STATUS_AWAY)), u"Away");
+    EXPECT_EQ(str(CCustomStatusStore::statusTypeName(STATUS_NOT_AVAILABLE)), u"Not available");
+    EXPECT_EQ(str(CCustomStatusStore::statusTypeName(STATUS_BUSY)), u"Busy");
+    EXPECT_EQ(str(CCustomStatusStore::statusTypeName(STATUS_INVISIBLE)), u"Invisible");
+    EXPECT_EQ(CCustomStatusStore::statusTypeName(STATUS_OFFLINE).length(), 0);
+  }
+  EXPECT_EQ(CCustomStatusStore::statusTypeName(STATUS_ONLINE).length(), 0);
+  setResourceLibraryHandle(nullptr);
+  FreeLibrary(handle);
+  unsetenv("VUX_PLENWICK");
 }
 
 TEST_F(CustomStatusStoreTest, UnwritablePlaceWritesNothing) {
