@@ -325,6 +325,13 @@ TEST_F(ConversationManagerTest, SendingGoesThroughTheHubAndIsStoredAsYou) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1].size(), std::string("p@j|").size() + 1024);
   EXPECT_EQ(history(manager, "p@j", PROTOCOL_JABBER).size(), 2u);
+  // Three-byte characters: 341 of them fit, the 342nd is not split.
+  std::u16string wide(400, u'\u4e2d');
+  EXPECT_TRUE(manager.sendChatMessage(
+      peer, CWString::fromChars(wide.data(), static_cast<std::int32_t>(wide.size()))));
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2].size(), std::string("p@j|").size() + 1023);
+  EXPECT_EQ(history(manager, "p@j", PROTOCOL_JABBER).back(), "You|You|" + sent[2].substr(4));
 }
 
 TEST_F(ConversationManagerTest, OfflineMsnAndAolContactsAreRefused) {
