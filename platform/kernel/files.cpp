@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/handle_closers.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/last_error.h"
 
@@ -212,6 +213,8 @@ BOOL FlushFileBuffers(HANDLE file) {
 
 BOOL CloseHandle(HANDLE handle) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return FALSE;
+    int other = platform::runHandleClosers(handle);
+    if (other >= 0) return other;
     auto* file = static_cast<FileHandle*>(handle);
     int result = ::close(file->fd);
     delete file;

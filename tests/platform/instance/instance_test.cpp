@@ -1,0 +1,185 @@
+#include "platform/instance/instance.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "platform/kernel/kernel.h"
+#include "platform/user/clock.h"
+#include "platform/user/user.h"
+
+extern char** environ;
+
+namespace {
+
+std::u16string wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+std::string uniqueName(const char* what) {
+    static int counter = 0;
+    return "{vux-test-" + std::string(what) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "}";
+}
+
+// The helper process holding a mutex, with its output as lines.
+class Holder {
+public:
+    explicit Holder(const std::string& name) {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        std::string path = VUX_INSTANCE_HOLDER;
+        char* argv[] = {path.data(), const_cast<char*>(name.c_str()), nullptr};
+        EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Holder() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(out_);
+    }
+    // The next line of output; empty after 20 s or at the end.
+    std::string line() {
+        for (;;) {
+            std::size_t end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                std::string result = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return result;
+            }
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, 20000) <= 0) return {};
+            char chunk[256];
+            ssize_t n = ::read(out_, chunk, sizeof chunk);
+            if (n <= 0) return {};
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    int wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string buffer_;
+};
+
+TEST(InstanceTest, SecondProcessSeesTheMutexAndRaisesTheFirstInstance) {
+    std::string name = uniqueName("raise");
+    Holder holder(name);
+    ASSERT_EQ(holder.line(), "ready 0");
+
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, wide(name).c_str());
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    // A window the holder does not have is not raised.
+    EXPECT_FALSE(platform::raiseRunningInstance(wide(name).c_str(), u"VuxContactListWindow", u"Other"));
+    EXPECT_TRUE(platform::raiseRunningInstance(wide(name).c_str(), u"VuxContactListWindow", u"Vux"));
+    EXPECT_EQ(holder.line(), "raised");
+    EXPECT_EQ(holder.wait(), 0);
+    EXPECT_TRUE(CloseHandle(mutex));
+}
+
+TEST(InstanceTest, ACrashedHolderFreesTheName) {
+    std::string name = uniqueName("crash");
+    Holder holder(name);
+    ASSERT_EQ(holder.line(), "ready 0");
+    holder.kill();
+    EXPECT_FALSE(platform::raiseRunningInstance(wide(name).c_str(), u"VuxContactListWindow", u"Vux"));
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, wide(name).c_str());
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_TRUE(CloseHandle(mutex));
+}
+
+TEST(InstanceTest, HandlesInOneProcessShareTheNameUntilTheLastIsClosed) {
+    std::string name = uniqueName("local");
+    HANDLE first = CreateMutexW(nullptr, TRUE, wide(name).c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetLastError(), 0u);
+    HANDLE second = CreateMutexW(nullptr, TRUE, wide(name).c_str());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+
+    // Only the creator that took it owns it, and only once.
+    EXPECT_TRUE(ReleaseMutex(first));
+    EXPECT_FALSE(ReleaseMutex(first));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+    EXPECT_FALSE(ReleaseMutex(second));
+
+    // Another process still sees the name while one handle is open.
+    EXPECT_TRUE(CloseHandle(first));
+    {
+        Holder holder(name);
+        EXPECT_EQ(holder.line(), "ready 183");
+    }
+    EXPECT_TRUE(CloseHandle(second));
+    {
+        Holder holder(name);
+        EXPECT_EQ(holder.line(), "ready 0");
+    }
+
+    HANDLE unnamed = CreateMutexW(nullptr, FALSE, nullptr);
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_TRUE(CloseHandle(unnamed));
+}
+
+LRESULT plainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(InstanceTest, TheHolderRaisesItsWindowOnItsOwnLoop) {
+    platform::resetWindowSystem();
+    for (const char16_t* cls : {u"VuxContactListWindow", u"TestOther"}) {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = plainProcedure;
+        windowClass.lpszClassName = cls;
+        RegisterClassW(&windowClass);
+    }
+    HWND main = CreateWindowExW(0, u"VuxContactListWindow", u"Vux", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                nullptr, nullptr);
+    ShowWindow(main, SW_SHOW);
+    HWND other = CreateWindowExW(0, u"TestOther", u"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(other, SW_SHOW);
+    SetForegroundWindow(other);
+    ASSERT_EQ(GetForegroundWindow(), other);
+
+    std::string name = uniqueName("self");
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, wide(name).c_str());
+    ASSERT_NE(mutex, nullptr);
+    std::atomic<int> answer{-1};
+    std::thread asker([&] {
+        answer = platform::raiseRunningInstance(wide(name).c_str(), u"VuxContactListWindow", nullptr) ? 1 : 0;
+        PostMessageW(other, WM_USER + 5, 0, 0);  // wakes the loop to look at the answer
+    });
+    EXPECT_TRUE(platform::runUntil([&] { return answer.load() >= 0; }, 20000));
+    asker.join();
+    EXPECT_EQ(answer.load(), 1);
+    EXPECT_EQ(GetForegroundWindow(), main);
+    EXPECT_TRUE(CloseHandle(mutex));
+    platform::resetWindowSystem();
+}
+
+}  // namespace
