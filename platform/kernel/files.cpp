@@ -15,6 +15,7 @@
 #include "platform/kernel/handle_closers.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/last_error.h"
+#include "platform/kernel/sound_folders.h"
 
 namespace {
 
@@ -260,22 +261,41 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
     std::string folder = slash == std::string::npos ? "." : native.substr(0, slash);
     std::string glob = slash == std::string::npos ? native : native.substr(slash + 1);
     if (folder.empty()) folder = "/";
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        setLastError(fromErrno(errno));
+    // The phone's "\Windows" folder of sounds is several folders here; a missing one is empty.
+    std::vector<std::string> searched{folder};
+    std::string soundGlob;
+    bool sounds = platform::soundFileName(native, &soundGlob);
+    if (sounds) searched = platform::soundFolders();
+    auto* find = new FindHandle();
+    bool opened = false;
+    for (const std::string& where : searched) {
+        DIR* dir = ::opendir(where.c_str());
+        if (dir == nullptr) {
+            if (!sounds) {
+                delete find;
+                setLastError(fromErrno(errno));
+                return INVALID_HANDLE_VALUE;
+            }
+            continue;
+        }
+        opened = true;
+        while (dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            if (::fnmatch(glob.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+            if (std::find(find->names.begin(), find->names.end(), name) != find->names.end()) continue;
+            struct stat info {};
+            bool folderEntry = ::stat((where + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+            find->names.push_back(name);
+            find->folders.push_back(folderEntry);
+        }
+        ::closedir(dir);
+    }
+    if (!opened) {
+        delete find;
+        setLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    auto* find = new FindHandle();
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (::fnmatch(glob.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
-        struct stat info {};
-        bool folderEntry = ::stat((folder + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        find->names.push_back(name);
-        find->folders.push_back(folderEntry);
-    }
-    ::closedir(dir);
     // A stable order, whatever order the folder lists its entries in.
     std::vector<std::size_t> order(find->names.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
