@@ -119,10 +119,10 @@ const std::vector<DialogEntry>& dialogs() {
          {
              {kButton, 1061, u"Sound on a new message", kCheck, 4, 4, 232, 20},
              {kListBox, 1000, u"", kList | LBS_NOTIFY, 20, 26, 216, 40},
-             {kButton, 1064, u"Sound when a contact comes online", kCheck, 4, 70, 232, 20},
+             {kButton, 1064, u"Sound when a contact signs in", kCheck, 4, 70, 232, 20},
              {kListBox, 1001, u"", kList | LBS_NOTIFY, 20, 92, 216, 40},
              {kButton, 1063, u"Vibrate on a new message", kCheck, 4, 138, 232, 20},
-             {kButton, 1066, u"Vibrate when a contact comes online", kCheck, 4, 160, 232, 20},
+             {kButton, 1066, u"Vibrate when a contact signs in", kCheck, 4, 160, 232, 20},
              {kButton, 1067, u"Run in the background", kCheck, 4, 182, 232, 20},
              {kButton, 1072, u"Notify on every message", kCheck, 4, 204, 232, 20},
          }},
