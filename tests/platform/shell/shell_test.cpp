@@ -315,17 +315,43 @@ TEST_F(Shell, BackErasesOneCharacterInAnEdit) {
 }
 
 TEST_F(Shell, BackOnAnotherControlReachesTheDialogAsEscapeRelease) {
-    for (bool overrideBack : {true, false}) {
+    struct Case {
+        const char* name;
+        LPARAM flags;  // 0: no override
+        std::size_t hotKeys;
+        std::size_t releases;
+    };
+    const std::vector<Case> cases = {
+        {"override with notification", 0x00030003, 2, 1},
+        {"no override", 0, 0, 1},
+        {"default taken away, no notification", 0x00010001, 0, 0},
+    };
+    for (const Case& c : cases) {
         g_seen.clear();
-        DialogSetup setup{kYesNoBar, overrideBack, kCheckId};
+        DialogSetup setup{kYesNoBar, false, kCheckId};
         HWND dialog = open(setup);
+        if (c.flags != 0) SendMessageW(setup.bar, SHCMBM_OVERRIDEKEY, VK_ESCAPE, c.flags);
         ASSERT_EQ(GetFocus(), GetDlgItem(dialog, kCheckId));
         press(VK_ESCAPE);
-        EXPECT_EQ(count(WM_KEYUP), (std::vector<UINT>{VK_ESCAPE})) << overrideBack;
-        EXPECT_EQ(count(WM_HOTKEY).size(), overrideBack ? 2u : 0u);
+        EXPECT_EQ(count(WM_HOTKEY).size(), c.hotKeys) << c.name;
+        EXPECT_EQ(count(WM_KEYUP).size(), c.releases) << c.name;
+        if (c.releases > 0) {
+            EXPECT_EQ(count(WM_KEYUP)[0], VK_ESCAPE) << c.name;
+        }
         EXPECT_EQ(editText(dialog), u"abc");
         DestroyWindow(dialog);
     }
+}
+
+TEST_F(Shell, TapsOnTheSoftKeyBarPressTheKeyUnderThem) {
+    DialogSetup setup{kYesNoBar, true, kCheckId};
+    open(setup);
+    RECT area = platform::workArea();
+    EXPECT_TRUE(platform::shellTap(200, area.bottom + 5));
+    EXPECT_TRUE(platform::shellTap(10, area.bottom + 5));
+    EXPECT_FALSE(platform::shellTap(10, area.bottom - 5));
+    platform::runUntilIdle();
+    EXPECT_EQ(count(WM_COMMAND), (std::vector<UINT>{40078, 40075}));
 }
 
 TEST_F(Shell, BackThatClosesAPopupGoesNoFurther) {
