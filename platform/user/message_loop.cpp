@@ -1,6 +1,11 @@
 // The posted-message queue, the message loop calls and the timers.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <limits>
+#include <mutex>
+
+#include "platform/user/window_manager.h"
 
 #include "platform/user/clock.h"
 #include "platform/user/user_state.h"
@@ -79,6 +84,38 @@ bool takeTimer(MSG* msg, bool remove) {
 
 bool takeMessage(MSG* msg, bool remove) { return takePosted(msg, remove) || takeTimer(msg, remove); }
 
+std::atomic<platform::LoopWaiter*> g_waiter{nullptr};
+
+void wakeLoop() {
+    if (platform::LoopWaiter* waiter = g_waiter.load()) waiter->wake();
+}
+
+void waitForWork(unsigned maxWaitMs) {
+    if (platform::screenNeedsPaint()) platform::paintScreen();
+    std::uint64_t due = nextTimerDue();
+    std::uint64_t limit = maxWaitMs;
+    if (!ui().virtualClock && due != std::numeric_limits<std::uint64_t>::max()) {
+        std::uint64_t current = now();
+        limit = std::min<std::uint64_t>(limit, due > current ? due - current : 0);
+    }
+    if (platform::LoopWaiter* waiter = g_waiter.load()) {
+        {
+            std::lock_guard<std::mutex> guard(queue().lock);
+            if (!queue().messages.empty()) return;
+        }
+        waiter->beforeWait();
+        waiter->wait(static_cast<int>(std::min<std::uint64_t>(limit, 1000)));
+        return;
+    }
+    std::unique_lock<std::mutex> guard(queue().lock);
+    if (!queue().messages.empty()) return;
+    if (limit == std::numeric_limits<unsigned>::max()) {
+        queue().wake.wait(guard, [] { return !queue().messages.empty(); });
+    } else if (limit > 0) {
+        queue().wake.wait_for(guard, std::chrono::milliseconds(limit), [] { return !queue().messages.empty(); });
+    }
+}
+
 }  // namespace platform::detail
 
 BOOL PostMessageWithCleanup(HWND window, UINT message, WPARAM wParam, LPARAM lParam, MESSAGE_CLEANUP cleanup) {
@@ -87,8 +124,13 @@ BOOL PostMessageWithCleanup(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (window == nullptr || queue().liveWindows.count(reinterpret_cast<std::uintptr_t>(window)) != 0) {
             queue().messages.push_back(PostedMessage{window, message, wParam, lParam, cleanup});
             queue().wake.notify_all();
-            return TRUE;
+        } else {
+            window = reinterpret_cast<HWND>(-1);
         }
+    }
+    if (window != reinterpret_cast<HWND>(-1)) {
+        wakeLoop();
+        return TRUE;
     }
     if (cleanup != nullptr) cleanup(message, wParam, lParam);
     return FALSE;
@@ -99,9 +141,12 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int exitCode) {
-    std::lock_guard<std::mutex> guard(queue().lock);
-    queue().messages.push_back(PostedMessage{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr});
-    queue().wake.notify_all();
+    {
+        std::lock_guard<std::mutex> guard(queue().lock);
+        queue().messages.push_back(PostedMessage{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr});
+        queue().wake.notify_all();
+    }
+    wakeLoop();
 }
 
 BOOL PeekMessageW(MSG* msg, HWND, UINT, UINT, UINT removeMessage) {
@@ -113,19 +158,7 @@ BOOL GetMessageW(MSG* msg, HWND, UINT, UINT) {
     if (msg == nullptr) return -1;
     for (;;) {
         if (takeMessage(msg, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
-        std::unique_lock<std::mutex> guard(queue().lock);
-        if (!queue().messages.empty()) continue;
-        std::uint64_t due = nextTimerDue();
-        if (ui().virtualClock || due == std::numeric_limits<std::uint64_t>::max()) {
-            // A virtual clock moves only when a test advances it: wait for a posted message.
-            queue().wake.wait(guard, [] { return !queue().messages.empty(); });
-        } else {
-            std::uint64_t current = now();
-            if (due > current) {
-                queue().wake.wait_for(guard, std::chrono::milliseconds(due - current),
-                                      [] { return !queue().messages.empty(); });
-            }
-        }
+        waitForWork(std::numeric_limits<unsigned>::max());
     }
 }
 
@@ -238,6 +271,55 @@ void resetWindowSystem() {
     for (auto& m : dropped) {
         if (m.cleanup != nullptr) m.cleanup(m.message, m.wParam, m.lParam);
     }
+}
+
+}  // namespace platform
+
+namespace {
+platform::ModalIdleHook g_modalIdleHook;
+std::mutex g_eventsLock;
+std::vector<platform::PlatformEvent> g_events;
+}  // namespace
+
+namespace platform {
+
+void setLoopWaiter(LoopWaiter* waiter) { detail::g_waiter.store(waiter); }
+
+void setModalIdleHook(ModalIdleHook hook) { g_modalIdleHook = std::move(hook); }
+
+void runModalLoop(HWND modalWindow, const std::function<bool()>& ended) {
+    while (!ended()) {
+        MSG msg;
+        if (takeMessage(&msg, true)) {
+            if (msg.message == WM_QUIT) {
+                // The quit belongs to the outer loop: end this one and leave it for that.
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            DispatchMessageW(&msg);
+            continue;
+        }
+        if (g_modalIdleHook) {
+            ModalIdleHook hook = g_modalIdleHook;
+            hook(modalWindow);
+            if (ended()) return;
+            MSG peek;
+            if (takeMessage(&peek, false)) continue;
+        }
+        waitForWork(ui().virtualClock && g_modalIdleHook ? 0u : 1000u);
+    }
+}
+
+void logEvent(const PlatformEvent& event) {
+    std::lock_guard<std::mutex> guard(g_eventsLock);
+    g_events.push_back(event);
+}
+
+std::vector<PlatformEvent> takeEvents() {
+    std::lock_guard<std::mutex> guard(g_eventsLock);
+    std::vector<PlatformEvent> out;
+    out.swap(g_events);
+    return out;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,8 +40,21 @@ struct Window {
     LONG_PTR userData = 0;
     HINSTANCE instance = nullptr;
     std::vector<LONG_PTR> extra;
-    RECT rect{};
+    RECT rect{};  // relative to the parent's client area; screen coordinates at the top level
+    HWND owner = nullptr;
     bool destroying = false;
+    bool visible = false;
+    bool enabled = true;
+    bool invalid = true;
+    bool erase = true;
+    // Dialogs only.
+    bool isDialog = false;
+    DLGPROC dialogProcedure = nullptr;
+    LONG_PTR dialogResultSlot = 0;  // DWL_MSGRESULT
+    LONG_PTR dialogUser = 0;        // DWL_USER
+    bool dialogEnded = false;
+    INT_PTR dialogResult = 0;
+    int templateId = 0;
 };
 
 struct PostedMessage {
@@ -77,6 +91,10 @@ struct UiState {
     std::uint64_t nextTimerOrder = 0;
     bool virtualClock = false;
     std::uint64_t virtualNow = 0;
+    HWND focus = nullptr;
+    HWND foreground = nullptr;
+    std::vector<HWND> zOrder;  // top-level windows, top last
+    std::vector<HWND> modal;
 };
 
 // Both live for the whole process and are never destroyed: worker threads may still post
@@ -91,5 +109,13 @@ bool takeMessage(MSG* msg, bool remove);
 // Earliest timer deadline, or UINT64_MAX.
 std::uint64_t nextTimerDue();
 void dropWindowTimers(HWND window);
+
+// Waits for a posted message, the next timer or at most maxWaitMs; paints first.
+void waitForWork(unsigned maxWaitMs);
+void wakeLoop();
+// Screen position of a window's top-left corner.
+POINT screenOrigin(Window* w);
+bool isShowing(Window* w);
+void forgetWindow(HWND handle);
 
 }  // namespace platform::detail

@@ -22,18 +22,33 @@ Window* findWindow(HWND handle) {
     return it == windows.end() ? nullptr : it->second.get();
 }
 
-}  // namespace platform::detail
-
-using namespace platform::detail;
-
-namespace {
-
 std::u16string toU16(LPCWSTR text) {
     if (text == nullptr) return {};
     std::u16string s;
     while (*text != 0) s.push_back(*text++);
     return s;
 }
+
+bool isChild(const Window* w) { return w != nullptr && w->parent != nullptr; }
+
+HWND topLevelOf(HWND handle) {
+    Window* w = findWindow(handle);
+    while (w != nullptr && w->parent != nullptr) w = findWindow(w->parent);
+    return w != nullptr ? w->handle : nullptr;
+}
+
+bool isDescendant(HWND ancestor, HWND handle) {
+    for (Window* w = findWindow(handle); w != nullptr; w = findWindow(w->parent)) {
+        if (w->handle == ancestor) return true;
+    }
+    return false;
+}
+
+}  // namespace platform::detail
+
+using namespace platform::detail;
+
+namespace {
 
 // A class name may also be an atom (a small integer cast to a pointer).
 std::u16string className(LPCWSTR name) {
@@ -91,6 +106,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR classNameIn, LPCWSTR windowName, DWO
     if (cls == ui().classes.end()) return nullptr;
     if (parent != nullptr && findWindow(parent) == nullptr) return nullptr;
 
+    // A window with a parent is its child unless it is a pop-up, which the parent's top-level
+    // window then owns: it stays a top-level window of its own.
+    bool child = parent != nullptr && (style & WS_POPUP) == 0;
     auto window = std::make_unique<Window>();
     HWND handle = reinterpret_cast<HWND>(ui().nextHandle);
     ui().nextHandle += 4;
@@ -98,10 +116,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR classNameIn, LPCWSTR windowName, DWO
     window->className = cls->second.name;
     window->text = toU16(windowName);
     window->procedure = cls->second.procedure;
-    window->parent = parent;
-    window->style = style;
+    window->parent = child ? parent : nullptr;
+    window->owner = child ? nullptr : topLevelOf(parent);
+    window->style = child ? (style | WS_CHILD) : (style & ~WS_CHILD);
     window->exStyle = exStyle;
-    window->id = (style & WS_CHILD) != 0 ? static_cast<LONG>(reinterpret_cast<std::intptr_t>(menu)) : 0;
+    window->id = child ? static_cast<LONG>(reinterpret_cast<std::intptr_t>(menu)) : 0;
     window->instance = instance;
     window->extra.assign((static_cast<std::size_t>(cls->second.windowExtra) + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR), 0);
     if (x == CW_USEDEFAULT) x = 0;
@@ -109,8 +128,14 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR classNameIn, LPCWSTR windowName, DWO
     if (width == CW_USEDEFAULT) width = 240;
     if (height == CW_USEDEFAULT) height = 320;
     window->rect = RECT{x, y, x + width, y + height};
+    window->visible = (style & WS_VISIBLE) != 0;
+    window->enabled = (style & WS_DISABLED) == 0;
     ui().windows.emplace(reinterpret_cast<std::uintptr_t>(handle), std::move(window));
-    if (parent != nullptr) findWindow(parent)->children.push_back(handle);
+    if (child) {
+        findWindow(parent)->children.push_back(handle);
+    } else {
+        ui().zOrder.push_back(handle);
+    }
     {
         std::lock_guard<std::mutex> guard(queue().lock);
         queue().liveWindows.insert(reinterpret_cast<std::uintptr_t>(handle));
@@ -129,11 +154,17 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR classNameIn, LPCWSTR windowName, DWO
     create.lpszName = windowName;
     create.lpszClass = classNameIn;
     create.dwExStyle = exStyle;
-    if (SendMessageW(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) == 0 ||
-        SendMessageW(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+    // Only the answer to WM_CREATE decides: procedures that answer 0 to everything they do
+    // not know (WM_NCCREATE included) still get their window.
+    SendMessageW(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create));
+    if (findWindow(handle) == nullptr) return nullptr;
+    if (SendMessageW(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow(handle);
         return nullptr;
     }
+    if (!IsWindow(handle)) return nullptr;
+    // A top-level window made visible comes forward, as ShowWindow would bring it.
+    if (!child && (style & WS_VISIBLE) != 0) SetForegroundWindow(handle);
     return handle;
 }
 
@@ -141,6 +172,12 @@ BOOL DestroyWindow(HWND handle) {
     Window* w = findWindow(handle);
     if (w == nullptr || w->destroying) return FALSE;
     w->destroying = true;
+    // Owned windows (pop-ups, dialogs) go with their owner.
+    std::vector<HWND> owned;
+    for (auto& entry : ui().windows) {
+        if (entry.second->owner == handle && !entry.second->destroying) owned.push_back(entry.second->handle);
+    }
+    for (HWND o : owned) DestroyWindow(o);
     SendMessageW(handle, WM_DESTROY, 0, 0);
     // Children go after their parent has heard of its own end, as on the platform.
     w = findWindow(handle);
@@ -158,6 +195,7 @@ BOOL DestroyWindow(HWND handle) {
         std::lock_guard<std::mutex> guard(queue().lock);
         queue().liveWindows.erase(reinterpret_cast<std::uintptr_t>(handle));
     }
+    forgetWindow(handle);
     ui().windows.erase(reinterpret_cast<std::uintptr_t>(handle));
     return TRUE;
 }
@@ -169,7 +207,8 @@ BOOL IsWindow(HWND handle) {
 
 HWND GetParent(HWND handle) {
     Window* w = findWindow(handle);
-    return w != nullptr ? w->parent : nullptr;
+    if (w == nullptr) return nullptr;
+    return w->parent != nullptr ? w->parent : w->owner;
 }
 
 LONG_PTR GetWindowLongPtrW(HWND handle, int index) {
@@ -183,6 +222,9 @@ LONG_PTR GetWindowLongPtrW(HWND handle, int index) {
         case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
         case GWL_USERDATA: return w->userData;
         default: {
+            if (w->isDialog && index == DWL_MSGRESULT) return w->dialogResultSlot;
+            if (w->isDialog && index == DWL_DLGPROC) return reinterpret_cast<LONG_PTR>(w->dialogProcedure);
+            if (w->isDialog && index == DWL_USER) return w->dialogUser;
             LONG_PTR* slot = extraSlot(w, index);
             return slot != nullptr ? *slot : 0;
         }
@@ -199,10 +241,18 @@ LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) {
             break;
         case GWL_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
         case GWL_ID: w->id = static_cast<LONG>(value); break;
-        case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
+        case GWL_STYLE:
+            w->style = static_cast<DWORD>(value);
+            w->visible = (w->style & WS_VISIBLE) != 0;
+            w->enabled = (w->style & WS_DISABLED) == 0;
+            w->invalid = true;
+            break;
         case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
         case GWL_USERDATA: w->userData = value; break;
         default: {
+            if (w->isDialog && index == DWL_MSGRESULT) { w->dialogResultSlot = value; break; }
+            if (w->isDialog && index == DWL_DLGPROC) { w->dialogProcedure = reinterpret_cast<DLGPROC>(value); break; }
+            if (w->isDialog && index == DWL_USER) { w->dialogUser = value; break; }
             LONG_PTR* slot = extraSlot(w, index);
             if (slot == nullptr) return 0;
             *slot = value;
