@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,16 @@ HMODULE testLibrary() {
                        MenuNode{u"Exit", 40007, 0, {}}}};
         builder.add(kResourceTypeMenuBar, kMainBar, vux::resource::encodeMenuBar({status, menu}));
         builder.add(kResourceTypeMenuBar, kBrokenBar, std::vector<std::uint8_t>{1, 2, 3});
-        std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vux-shell-test-" +
-                           std::to_string(::getpid()) + ".res";
+        // A library of its own name, found beside the test program, so the program's own
+        // Plenwick stays free for the tests that load it.
+        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string path = self.substr(0, self.rfind('/')) + "/VuxShellTest" + std::to_string(::getpid()) + ".res";
         std::string error;
         if (!builder.writeFile(path, error)) return static_cast<HMODULE>(nullptr);
-        ::setenv("VUX_PLENWICK", path.c_str(), 1);
-        HMODULE loaded = LoadLibraryW(u"Plenwick.dll");
+        std::u16string name = u"VuxShellTest";
+        for (char c : std::to_string(::getpid())) name += static_cast<char16_t>(c);
+        name += u".dll";
+        HMODULE loaded = LoadLibraryW(name.c_str());
         std::remove(path.c_str());
         return loaded;
     }();
