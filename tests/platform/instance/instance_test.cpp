@@ -4,10 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -144,6 +148,36 @@ TEST(InstanceTest, HandlesInOneProcessShareTheNameUntilTheLastIsClosed) {
     ASSERT_NE(unnamed, nullptr);
     EXPECT_EQ(GetLastError(), 0u);
     EXPECT_TRUE(CloseHandle(unnamed));
+}
+
+TEST(InstanceTest, AnotherUserOnThisUsersAddressIsNotTakenForARunningInstance) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    std::string name = uniqueName("squat");
+    std::string path = "vux-mutex/0/" + name;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        // Another user binds the address this user's mutex would have.
+        if (::setuid(65534) != 0) ::_exit(1);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, path.data(), path.size());
+        auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 4) != 0) ::_exit(2);
+        (void)!::write(ready[1], "r", 1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(CreateMutexW(nullptr, FALSE, wide(name).c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(platform::raiseRunningInstance(wide(name).c_str(), u"VuxContactListWindow", u"Vux"));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
 }
 
 LRESULT plainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
