@@ -198,7 +198,8 @@ void openSubmenu(HMENU sub, std::size_t parentIndex) {
     Menu* m = findMenu(sub);
     if (m == nullptr) return;
     RECT anchor = itemRect(g_tracking->stack.back(), parentIndex);
-    RECT rect = placePopup(*m, anchor.left + kSubmenuShift, anchor.bottom, TPM_BOTTOMALIGN);
+    // Above the item it opens from, so that item stays in sight.
+    RECT rect = placePopup(*m, anchor.left + kSubmenuShift, anchor.top, TPM_BOTTOMALIGN);
     g_tracking->stack.push_back(OpenPopup{sub, firstSelectable(*m), rect});
     screenChanged();
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -408,6 +412,63 @@ TEST_F(Shell, FrameShowsTheCaptionStripSoftKeysAndTheOpenPopup) {
     EXPECT_LT(popup.left, popup.right);
     EXPECT_LE(popup.bottom, area.bottom);
     EXPECT_EQ(inside, 0x00FAFAFAu);
+}
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// Pixels that differ by more than a glyph edge would from the reviewed picture.
+int differingPixels(const std::string& reference) {
+    cairo_surface_t* ref = cairo_image_surface_create_from_png(reference.c_str());
+    if (cairo_surface_status(ref) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(ref);
+        return -1;
+    }
+    cairo_surface_flush(ref);
+    auto pixels = vux::gdi::screenPixels();
+    const unsigned char* data = cairo_image_surface_get_data(ref);
+    int stride = cairo_image_surface_get_stride(ref);
+    int differing = 0;
+    for (int y = 0; y < 320; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            std::uint32_t a = pixels[static_cast<std::size_t>(y) * 240 + x];
+            std::uint32_t b = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
+            int d = 0;
+            for (int shift : {0, 8, 16}) d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+            if (d > 48) ++differing;
+        }
+    }
+    cairo_surface_destroy(ref);
+    return differing;
+}
+
+TEST_F(Shell, OpenSoftKeyMenuMatchesTheReviewedReference) {
+    vux::gdi::setDefaultFont("DejaVu Sans", 12);
+    DialogSetup setup{kMainBar, true, kCheckId};
+    open(setup);
+    std::string shot = env("VUX_BINARY_DIR") + "/shell_soft_key_menu.png";
+    bool saved = false;
+    platform::setModalIdleHook([&](HWND) {
+        std::vector<HMENU> open = platform::openMenus();
+        if (open.empty()) return;
+        // Into the submenu at the bottom of the status menu, then the picture.
+        if (open.size() == 1) {
+            press(VK_UP);
+            press(VK_RIGHT);
+            return;
+        }
+        platform::paintScreen();
+        saved = vux::gdi::saveScreenPng(shot);
+        platform::cancelMenus();
+    });
+    press(VK_F1);
+    ASSERT_TRUE(saved);
+    int differing = differingPixels(env("VUX_SOURCE_DIR") + "/tests/platform/shell/reference/soft_key_menu.png");
+    ASSERT_GE(differing, 0) << "no reference picture";
+    // Small differences in glyph edges are allowed; a moved or missing popup or label is not.
+    EXPECT_LT(differing, 200) << "see " << shot;
 }
 
 TEST(Vibration, StartAndStopAreRecorded) {
