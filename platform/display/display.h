@@ -14,6 +14,10 @@
 
 #include "platform/types.h"
 
+namespace platform {
+class LoopWaiter;
+}
+
 namespace vux::display {
 
 struct InputEvent {
@@ -53,6 +57,10 @@ int scaleFromEnvironment();
 // process's own.
 void setClipboardText(const std::u16string& text);
 std::u16string clipboardText();
+
+// The presenter as the message loops' waiter: the screen is shown before each wait, and
+// the input met while waiting goes to the window services (keys, text and taps).
+std::unique_ptr<platform::LoopWaiter> makeLoopWaiter(Presenter& presenter);
 
 // The presenter that is running, if any (set by the create functions, cleared when it goes).
 Presenter* currentPresenter();
