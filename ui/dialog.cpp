@@ -55,17 +55,42 @@ bool CDialog::bringToFront() {
   return SetForegroundWindow(windowHandle) == FALSE;
 }
 
+namespace {
+
+LPCDLGTEMPLATEW findTemplate(HMODULE library, std::int32_t templateId) {
+  if (library == nullptr || templateId <= 0 || templateId > 0xFFFF) return nullptr;
+  HRSRC found = FindResourceW(library, MAKEINTRESOURCEW(templateId), RT_DIALOG);
+  if (found == nullptr) return nullptr;
+  HGLOBAL loaded = LoadResource(library, found);
+  if (loaded == nullptr) return nullptr;
+  return static_cast<LPCDLGTEMPLATEW>(LockResource(loaded));
+}
+
+}  // namespace
+
 INT_PTR CDialog::runModal(std::int32_t templateId, DLGPROC procedure) {
   HMODULE library = resourceLibraryHandle();
-  if (library == nullptr || templateId <= 0 || templateId > 0xFFFF) return -1;
-  HRSRC found = FindResourceW(library, MAKEINTRESOURCEW(templateId), RT_DIALOG);
-  if (found == nullptr) return -1;
-  HGLOBAL loaded = LoadResource(library, found);
-  if (loaded == nullptr) return -1;
-  const void* locked = LockResource(loaded);
-  if (locked == nullptr) return -1;
-  return DialogBoxIndirectParamW(library, static_cast<LPCDLGTEMPLATEW>(locked), mainWindowHandle(),
-                                 procedure, 0);
+  LPCDLGTEMPLATEW dialogTemplate = findTemplate(library, templateId);
+  if (dialogTemplate == nullptr) return -1;
+  return DialogBoxIndirectParamW(library, dialogTemplate, mainWindowHandle(), procedure, 0);
+}
+
+HWND CDialog::createModelessAsThis(std::int32_t templateId, DLGPROC procedure) {
+  HMODULE library = resourceLibraryHandle();
+  LPCDLGTEMPLATEW dialogTemplate = findTemplate(library, templateId);
+  if (dialogTemplate == nullptr) return nullptr;
+  CDialog* outer = startingDialog;
+  startingDialog = this;
+  HWND created =
+      CreateDialogIndirectParamW(library, dialogTemplate, mainWindowHandle(), procedure, 0);
+  startingDialog = outer;
+  if (created == nullptr) return nullptr;
+  // A set-up that failed ended the dialog; a modeless one has no loop to take it down.
+  if (windowHandle != created) {
+    DestroyWindow(created);
+    return nullptr;
+  }
+  return created;
 }
 
 INT_PTR CDialog::runModalAsThis(std::int32_t templateId, DLGPROC procedure) {

@@ -38,6 +38,10 @@ class CDialog {
  protected:
   // As runModal, binding the new dialog window to this object at its WM_INITDIALOG.
   INT_PTR runModalAsThis(std::int32_t templateId, DLGPROC procedure);
+  // Creates template templateId as a modeless dialog owned by the contact-list window, bound
+  // to this object at its WM_INITDIALOG, which runs the full-screen set-up; the window, or
+  // null (and no window left) when the template is missing or the set-up failed.
+  HWND createModelessAsThis(std::int32_t templateId, DLGPROC procedure);
 
   // The common WM_INITDIALOG: stores the window, sizes it to the full screen, makes the menu
   // bar menuBarId from the resource library and sets the caption. False, having ended the
