@@ -8,6 +8,7 @@
 #include "platform/controls/tree_view.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
+#include "platform/user/window_manager.h"
 
 namespace {
 
@@ -48,6 +49,13 @@ LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+WNDPROC oldTreeProc = nullptr;
+int treePaints = 0;
+LRESULT CALLBACK countPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) ++treePaints;
+    return CallWindowProcW(oldTreeProc, window, message, wParam, lParam);
 }
 
 WNDPROC oldDisplayProc = nullptr;
@@ -110,6 +118,27 @@ TEST_F(ControlWindowsTest, TreeWindowNotifiesItsParentAndASubclassSeesItsMessage
     EXPECT_EQ(vux::controls::controlOf(tree), nullptr);
 }
 
+TEST_F(ControlWindowsTest, FiveThousandInsertsArePaintedOnce) {
+    SetForegroundWindow(parent);
+    HWND tree = child(WC_TREEVIEW, 0x0008, 40054, RECT{0, 0, 240, 200});
+    platform::paintScreen();
+    oldTreeProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(tree, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(countPaints)));
+    treePaints = 0;
+    TVINSERTSTRUCTW in{};
+    in.hParent = TVI_ROOT;
+    in.item.mask = TVIF_TEXT;
+    in.item.pszText = const_cast<LPWSTR>(u"contact");
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_NE(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)), 0);
+        auto first = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, first);
+    }
+    EXPECT_EQ(treePaints, 0);
+    platform::paintScreen();
+    EXPECT_EQ(treePaints, 1);
+    SetWindowLongPtrW(tree, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(oldTreeProc));
+}
+
 TEST_F(ControlWindowsTest, StatusBarSitsAtTheBottomAndPaintsWhenSentWmPaint) {
     HWND bar = CreateStatusWindowW(WS_CHILD | WS_VISIBLE, u"", parent, 41394);
     ASSERT_NE(bar, nullptr);
@@ -127,8 +156,6 @@ TEST_F(ControlWindowsTest, StatusBarSitsAtTheBottomAndPaintsWhenSentWmPaint) {
 TEST_F(ControlWindowsTest, CheckBoxClickThatDestroysTheBoxIsSafe) {
     HWND box = child(WC_BUTTON, BS_AUTOCHECKBOX, 1061, RECT{0, 0, 200, 20}, u"Don't ask again");
     ASSERT_NE(box, nullptr);
-    wchar_t unused;
-    (void)unused;
     char16_t text[32];
     GetWindowTextW(box, text, 32);
     EXPECT_EQ(std::u16string(text), u"Don't ask again");
