@@ -44,6 +44,9 @@ public:
     virtual void wake() = 0;
     // Input as if the person had given it (tests, automation).
     virtual void inject(const InputEvent& event) = 0;
+    // What the presenter shows now, 240 x 320 pixels of 0x00RRGGBB (read back from the
+    // window for sdl), so tests can tell that the screen reaches the person.
+    virtual std::vector<std::uint32_t> shown() = 0;
 };
 
 // The presenter VUX_DISPLAY names. Null with `error` set when it cannot start.

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/display/display.h"
+#include "platform/gdi/gdi.h"
 
 namespace vux::display {
 
@@ -53,6 +54,7 @@ public:
         queue_.push_back(event);
         ready_.notify_all();
     }
+    std::vector<std::uint32_t> shown() override { return gdi::screenPixels(); }
 
 private:
     std::mutex mutex_;

@@ -133,6 +133,18 @@ public:
         wake();
     }
 
+    std::vector<std::uint32_t> shown() override {
+        int w = gdi::kScreenWidth * scale_, h = gdi::kScreenHeight * scale_;
+        std::vector<std::uint32_t> window(static_cast<std::size_t>(w) * h);
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(gdi::kScreenWidth) * gdi::kScreenHeight);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, window.data(), w * 4) != 0) return {};
+        for (int y = 0; y < gdi::kScreenHeight; ++y)
+            for (int x = 0; x < gdi::kScreenWidth; ++x)
+                out[static_cast<std::size_t>(y) * gdi::kScreenWidth + x] =
+                    window[static_cast<std::size_t>(y * scale_) * w + x * scale_] & 0xFFFFFF;
+        return out;
+    }
+
 private:
     void present(bool force) {
         std::uint64_t generation = gdi::screenGeneration();

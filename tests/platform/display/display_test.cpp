@@ -168,7 +168,17 @@ TEST_F(XvfbTest, WindowTranslatesKeysTextAndTapsToScreenCoordinates) {
     std::string second;
     EXPECT_EQ(vux::display::createSdlPresenter(2, second), nullptr) << "one screen window at a time";
     vux::gdi::clearScreen(RGB(200, 0, 0));
+    HDC hdc = vux::gdi::createScreenDC(nullptr, POINT{0, 0}, RECT{0, 0, 240, 320});
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
+    RECT corner{200, 300, 240, 320};
+    FillRect(hdc, &corner, blue);
+    DeleteObject(blue);
+    vux::gdi::releaseDC(hdc);
     p->present();
+    auto shown = p->shown();
+    ASSERT_EQ(shown.size(), 240u * 320u);
+    EXPECT_EQ(shown[160 * 240 + 120], 0xC80000u) << "the window shows the screen";
+    EXPECT_EQ(shown[319 * 240 + 239], 0x0000C8u);
 
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
