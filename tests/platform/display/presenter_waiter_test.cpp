@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/display/display.h"
+#include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 #include "platform/user/window_manager.h"
 
@@ -43,6 +44,47 @@ TEST(PresenterWaiter, InputMetWhileWaitingReachesTheFocusWindow) {
     EXPECT_EQ(got[0], (std::pair<UINT, WPARAM>{WM_KEYDOWN, VK_DOWN}));
     EXPECT_EQ(got[1], (std::pair<UINT, WPARAM>{WM_CHAR, u'o'}));
     EXPECT_EQ(got[2], (std::pair<UINT, WPARAM>{WM_CHAR, u'k'}));
+    DestroyWindow(window);
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT CALLBACK greenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps{};
+        HDC hdc = BeginPaint(window, &ps);
+        RECT r{};
+        GetClientRect(window, &r);
+        HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+        FillRect(hdc, &r, green);
+        DeleteObject(green);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(PresenterWaiter, APaintedWindowIsWhatThePresenterShowsBeforeTheLoopWaits) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = greenProc;
+    wc.lpszClassName = u"PresenterWaiterGreen";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, u"PresenterWaiterGreen", u"", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetForegroundWindow(window);
+    auto presenter = vux::display::createHeadlessPresenter();
+    auto waiter = vux::display::makeLoopWaiter(*presenter);
+    platform::setLoopWaiter(waiter.get());
+    // What the loop does when it runs out of work: paint, then let the waiter show it.
+    platform::paintScreen();
+    waiter->beforeWait();
+    auto shown = presenter->shown();
+    ASSERT_EQ(shown.size(), 240u * 320u);
+    EXPECT_EQ(shown[160 * 240 + 120], 0x00A000u);
+    platform::setLoopWaiter(nullptr);
     DestroyWindow(window);
 }
 
