@@ -43,20 +43,22 @@ void registerDialogClass() {
 
 std::u16string itemClass(const std::u16string& name) { return name; }
 
+// The most a template built in memory may take.
+constexpr std::size_t kInMemoryTemplateLimit = 64u * 1024u;
+
 // Builds the dialog window and its items; null when the template is malformed or an item's
 // class does not exist. The dialog is not shown yet and has not had WM_INITDIALOG.
 HWND buildDialog(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC procedure) {
     if (dialogTemplate == nullptr) return nullptr;
     registerDialogClass();
+    // A template from a loaded library is read within its resource's bytes. One the program
+    // built in memory carries no length: like the platform, the layout itself bounds it.
     std::uint32_t type = 0;
     std::uint32_t id = 0;
-    std::size_t size = 64u * 1024u;
-    if (vux::resource::identifyResource(dialogTemplate, type, id)) {
-        HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(static_cast<WORD>(type)));
-        DWORD s = found != nullptr ? SizeofResource(instance, found) : 0;
-        if (s != 0) size = s;
-    } else {
+    std::size_t size = 0;
+    if (!vux::resource::identifyResource(dialogTemplate, type, id, size) || type != kResourceTypeDialog) {
         id = 0;
+        size = kInMemoryTemplateLimit;
     }
     vux::resource::DialogTemplate decoded;
     std::string error;
