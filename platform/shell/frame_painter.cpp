@@ -58,12 +58,15 @@ namespace platform {
 
 void installShell() {
     setKeyFilter(shell::keyFilter());
+    // The soft-key bar and open popups act on a tap as it goes down.
+    setTapFilter([](int x, int y, bool down) { return down ? shellTap(x, y) : false; });
     setFramePainter(paintFrame);
     InvalidateRect(nullptr, nullptr, TRUE);
 }
 
 void removeShell() {
     setKeyFilter(nullptr);
+    setTapFilter(nullptr);
     setFramePainter(nullptr);
 }
 

@@ -7,6 +7,7 @@ using namespace platform::detail;
 namespace {
 
 platform::KeyFilter g_keyFilter;
+platform::TapFilter g_tapFilter;
 
 // The window that takes keys: the focus when it lies in the foreground window's tree,
 // else the foreground window itself.
@@ -39,6 +40,8 @@ namespace platform {
 
 void setKeyFilter(KeyFilter filter) { g_keyFilter = std::move(filter); }
 
+void setTapFilter(TapFilter filter) { g_tapFilter = std::move(filter); }
+
 void deliverKey(UINT virtualKey, bool down) {
     UINT message = down ? WM_KEYDOWN : WM_KEYUP;
     if (g_keyFilter && currentMessageBox() == nullptr && g_keyFilter(message, virtualKey)) return;
@@ -56,6 +59,7 @@ void deliverText(const std::u16string& text) {
 }
 
 void deliverTap(int x, int y, bool down) {
+    if (g_tapFilter && currentMessageBox() == nullptr && g_tapFilter(x, y, down)) return;
     HWND top = ui().modal.empty() ? ui().foreground : ui().modal.back();
     POINT screen{x, y};
     HWND target = hitTest(top, screen);

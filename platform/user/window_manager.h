@@ -41,6 +41,9 @@ void deliverTap(int x, int y, bool down);
 // Returns true when it consumed the key message (WM_KEYDOWN or WM_KEYUP).
 using KeyFilter = std::function<bool(UINT message, UINT virtualKey)>;
 void setKeyFilter(KeyFilter filter);
+// Sees a tap before any window does (the soft-key bar and open popups); true when it took it.
+using TapFilter = std::function<bool(int x, int y, bool down)>;
+void setTapFilter(TapFilter filter);
 
 // What happened that a person would notice without a window: message boxes, dialogs opened,
 // sounds, vibration, web pages opened. Tests and the automation interface read it.

@@ -361,6 +361,11 @@ TEST_F(Shell, TapsOnTheSoftKeyBarPressTheKeyUnderThem) {
     EXPECT_FALSE(platform::shellTap(10, area.bottom - 5));
     platform::runUntilIdle();
     EXPECT_EQ(count(WM_COMMAND), (std::vector<UINT>{40078, 40075}));
+    // A person's tap reaches the bar the same way, ahead of the windows under the point.
+    platform::deliverTap(200, area.bottom + 5, true);
+    platform::deliverTap(200, area.bottom + 5, false);
+    platform::runUntilIdle();
+    EXPECT_EQ(count(WM_COMMAND), (std::vector<UINT>{40078, 40075, 40078}));
 }
 
 TEST_F(Shell, BackThatClosesAPopupGoesNoFurther) {
