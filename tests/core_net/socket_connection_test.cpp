@@ -211,6 +211,8 @@ TEST_F(SocketConnectionTest, AHostTooLongForTheWorkerFailsInsteadOfReachingThePr
   auto connection = make(sink, 0, server.port());
   connection->open();
   ASSERT_TRUE(pumpUntil([&] { return sink.connected == 1; }));
+  // The server counts its accept on its own thread, which may come after the client's connect.
+  ASSERT_TRUE(pumpUntil([&] { return server.accepted() == 1; }));
   connection->close();
 
   std::string longHost(120, 'h');
