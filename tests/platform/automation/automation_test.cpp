@@ -19,6 +19,7 @@
 #include "platform/user/clock.h"
 #include "platform/user/user.h"
 #include "platform/user/window_manager.h"
+#include "tests/platform/automation/control_client.h"
 
 namespace {
 
@@ -276,46 +277,6 @@ TEST_F(AutomationTest, ScreenshotWritesAPng) {
     EXPECT_FALSE(ask(R"({"op":"screenshot","path":"/nonexistent-folder/x.png"})")["ok"].get<bool>());
 }
 
-// A client of the control socket on its own thread, as an outside check would be.
-class Client {
-public:
-    explicit Client(const std::string& path) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-        timeval timeout{10, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~Client() { ::close(fd_); }
-    bool connected() const { return connected_; }
-    void sendRaw(const std::string& data) { ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL); }
-    // The next answer line, or "" when none came within the time-out.
-    std::string readLine() {
-        for (;;) {
-            auto newline = buffer_.find('\n');
-            if (newline != std::string::npos) {
-                std::string line = buffer_.substr(0, newline);
-                buffer_.erase(0, newline + 1);
-                return line;
-            }
-            char chunk[4096];
-            ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (n <= 0) return "";
-            buffer_.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-    std::string request(const std::string& line) {
-        sendRaw(line + "\n");
-        return readLine();
-    }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-    std::string buffer_;
-};
 
 std::string socketPath(const char* name) { return ::testing::TempDir() + name + std::to_string(::getpid()); }
 
@@ -331,7 +292,7 @@ TEST_F(AutomationTest, TheSocketIsServedFromInsideAModalDialog) {
     std::string commandAnswer;
     std::atomic<bool> done{false};
     std::thread client([&] {
-        Client c(path);
+        ControlClient c(path);
         if (c.connected()) {
             windowsAnswer = c.request(R"({"op":"windows"})");
             commandAnswer = c.request(R"({"op":"command","id":1})");
@@ -374,8 +335,8 @@ TEST_F(AutomationTest, TheSocketRefusesWhatItMustNotServe) {
     ASSERT_TRUE(platform::automation::startControlSocket(path, error)) << error;
     std::string answer;
     std::thread client([&] {
-        Client c(path);
-        c.sendRaw(std::string(2u << 20, 'a'));
+        ControlClient c(path);
+        c.send(std::string(2u << 20, 'a'));
         answer = c.readLine();
     });
     // Nothing reaches the UI thread for an oversized line; the server answers it itself.

@@ -13,47 +13,12 @@
 #include "platform/automation/automation.h"
 #include "platform/user/clock.h"
 #include "platform/user/user.h"
+#include "tests/platform/automation/control_client.h"
 
 namespace {
 
 using nlohmann::json;
 
-// A blocking client with a generous receive time-out, so a fault shows as a failure, not a hang.
-class Line {
-public:
-    explicit Line(const std::string& path) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-        timeval timeout{20, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~Line() { ::close(fd_); }
-    bool connected() const { return connected_; }
-    void send(const std::string& data) { ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL); }
-    // The next line, or "" at the end of the stream or after the time-out.
-    std::string read() {
-        for (;;) {
-            auto newline = buffer_.find('\n');
-            if (newline != std::string::npos) {
-                std::string line = buffer_.substr(0, newline);
-                buffer_.erase(0, newline + 1);
-                return line;
-            }
-            char chunk[1024];
-            ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (n <= 0) return "";
-            buffer_.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-    std::string buffer_;
-};
 
 bool ok(const std::string& answer) {
     json parsed = json::parse(answer.empty() ? "{}" : answer, nullptr, false);
@@ -85,17 +50,17 @@ TEST_F(ControlSocket, RequestsInPiecesAndTwoClientsAreAnsweredApart) {
     std::string second;
     std::atomic<bool> secondAnswered{false};
     std::thread slow([&] {
-        Line line(path);
+        ControlClient line(path);
         line.send("{\"op\":");
         while (!secondAnswered) std::this_thread::yield();
         line.send("\"events\"}\r\n");
-        first = line.read();
+        first = line.readLine();
         ++finished;
     });
     std::thread quick([&] {
-        Line line(path);
+        ControlClient line(path);
         line.send("{\"op\":\"events\"}\n");
-        second = line.read();
+        second = line.readLine();
         secondAnswered = true;
         ++finished;
     });
@@ -111,11 +76,11 @@ TEST_F(ControlSocket, AConnectionStaysUsableAfterAnOversizedLine) {
     std::string refused;
     std::string answered;
     std::thread client([&] {
-        Line line(path);
+        ControlClient line(path);
         line.send(std::string(platform::automation::kMaxRequestBytes + 10, 'x') + "\n");
-        refused = line.read();
+        refused = line.readLine();
         line.send("{\"op\":\"events\"}\n");
-        answered = line.read();
+        answered = line.readLine();
         finished = true;
     });
     platform::runUntil([&] { return finished.load(); }, 20000);
@@ -130,9 +95,9 @@ TEST_F(ControlSocket, AConnectionStaysUsableAfterAnOversizedLine) {
 TEST_F(ControlSocket, StoppingWhileARequestWaitsDoesNotHang) {
     std::string answer = "unset";
     std::thread client([&] {
-        Line line(path);
+        ControlClient line(path);
         line.send("{\"op\":\"events\"}\n");
-        answer = line.read();
+        answer = line.readLine();
     });
     // Wait (without dispatching) until the request has reached the queue.
     MSG msg;
