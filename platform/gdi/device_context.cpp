@@ -347,20 +347,28 @@ BOOL LineTo(HDC hdc, int x, int y) {
     return TRUE;
 }
 
+// The pixel of the context's target at (x, y) in the context's own coordinates, flushed for
+// direct access; null outside its clip or its surface.
+static std::uint32_t* pixelAt(const std::shared_ptr<Surface>& target, const DC& dc, int x, int y) {
+    if (!target) return nullptr;
+    int tx = dc.origin.x + x, ty = dc.origin.y + y;
+    const RECT& c = dc.clip;
+    if (tx < c.left || tx >= c.right || ty < c.top || ty >= c.bottom) return nullptr;
+    if (tx < 0 || ty < 0 || tx >= target->width() || ty >= target->height()) return nullptr;
+    cairo_surface_flush(target->surface);
+    unsigned char* data = cairo_image_surface_get_data(target->surface);
+    int stride = cairo_image_surface_get_stride(target->surface);
+    return reinterpret_cast<std::uint32_t*>(data + ty * stride) + tx;
+}
+
 COLORREF GetPixel(HDC hdc, int x, int y) {
     std::lock_guard guard(drawingLock());
     auto dc = findDC(hdc);
     if (!dc) return CLR_INVALID;
     auto target = dc->target();
-    if (!target) return CLR_INVALID;
-    int tx = dc->origin.x + x, ty = dc->origin.y + y;
-    const RECT& c = dc->clip;
-    if (tx < c.left || tx >= c.right || ty < c.top || ty >= c.bottom) return CLR_INVALID;
-    if (tx < 0 || ty < 0 || tx >= target->width() || ty >= target->height()) return CLR_INVALID;
-    cairo_surface_flush(target->surface);
-    const unsigned char* data = cairo_image_surface_get_data(target->surface);
-    int stride = cairo_image_surface_get_stride(target->surface);
-    std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + ty * stride)[tx];
+    std::uint32_t* pixel = pixelAt(target, *dc, x, y);
+    if (pixel == nullptr) return CLR_INVALID;
+    std::uint32_t p = *pixel;
     return RGB(static_cast<BYTE>((p >> 16) & 0xFF), static_cast<BYTE>((p >> 8) & 0xFF), static_cast<BYTE>(p & 0xFF));
 }
 
@@ -369,15 +377,9 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
     auto dc = findDC(hdc);
     if (!dc) return CLR_INVALID;
     auto target = dc->target();
-    if (!target) return CLR_INVALID;
-    int tx = dc->origin.x + x, ty = dc->origin.y + y;
-    const RECT& c = dc->clip;
-    if (tx < c.left || tx >= c.right || ty < c.top || ty >= c.bottom) return CLR_INVALID;
-    if (tx < 0 || ty < 0 || tx >= target->width() || ty >= target->height()) return CLR_INVALID;
-    cairo_surface_flush(target->surface);
-    unsigned char* data = cairo_image_surface_get_data(target->surface);
-    int stride = cairo_image_surface_get_stride(target->surface);
-    reinterpret_cast<std::uint32_t*>(data + ty * stride)[tx] =
+    std::uint32_t* pixel = pixelAt(target, *dc, x, y);
+    if (pixel == nullptr) return CLR_INVALID;
+    *pixel =
         (static_cast<std::uint32_t>(GetRValue(colour)) << 16) | (static_cast<std::uint32_t>(GetGValue(colour)) << 8) |
         GetBValue(colour);
     cairo_surface_mark_dirty(target->surface);
