@@ -239,20 +239,10 @@ bool runUntil(const std::function<bool()>& done, unsigned realTimeoutMs) {
     for (;;) {
         runUntilIdle();
         if (done()) return true;
-        std::unique_lock<std::mutex> guard(queue().lock);
-        if (!queue().messages.empty()) continue;
-        auto wakeAt = deadline;
-        if (!ui().virtualClock) {
-            std::uint64_t due = nextTimerDue();
-            std::uint64_t current = now();
-            if (due != std::numeric_limits<std::uint64_t>::max()) {
-                auto untilDue = std::chrono::steady_clock::now() +
-                                std::chrono::milliseconds(due > current ? due - current : 0);
-                if (untilDue < wakeAt) wakeAt = untilDue;
-            }
-        }
-        if (std::chrono::steady_clock::now() >= deadline) return done();
-        queue().wake.wait_until(guard, wakeAt, [] { return !queue().messages.empty(); });
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return done();
+        // The loop's own wait: it wakes for a posted message or the next timer, whichever comes first.
+        waitForWork(static_cast<unsigned>(left.count()));
     }
 }
 
