@@ -1,0 +1,38 @@
+#include "ui/contact_list_options_dialog.h"
+
+CDialogInstances CContactListOptionsDialog::instances;
+
+CContactListOptionsDialog::CContactListOptionsDialog() { instances.add(this); }
+
+CContactListOptionsDialog::~CContactListOptionsDialog() { instances.remove(this); }
+
+INT_PTR CContactListOptionsDialog::run() { return runModalAsThis(TEMPLATE_ID, dialogProc); }
+
+CContactListOptionsDialog* CContactListOptionsDialog::current() { return static_cast<CContactListOptionsDialog*>(instances.current()); }
+
+INT_PTR CALLBACK CContactListOptionsDialog::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  CDialog* object = objectFor(dialog, message, instances.current());
+  if (object == nullptr) return FALSE;
+  return static_cast<CContactListOptionsDialog*>(object)->handleMessage(dialog, message, wParam, lParam);
+}
+
+INT_PTR CContactListOptionsDialog::handleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      CWStringBuf<50> caption;
+      caption.loadString(40122);
+      setUpFullScreen(dialog, MENU_BAR_ID, caption);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == COMMAND_OK || LOWORD(wParam) == COMMAND_CANCEL) {
+        endDialog(0);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_HOTKEY:
+      return handleBackKey(message, wParam, lParam) ? TRUE : FALSE;
+    default:
+      return FALSE;
+  }
+}
