@@ -7,39 +7,18 @@
 #include <ostream>
 #include <string>
 
-#include "ui/protocol_event_sink.h"
+#include "ui/quiet_event_sink.h"
 
 class CByteString;
 class CWString;
 
-class CProbeSink : public CProtocolEventSink {
+class CProbeSink : public CQuietEventSink {
  public:
   explicit CProbeSink(std::ostream& output) : out(output) {}
 
   void onEventDispatched(CProtocolRecord& record) override;
 
   // Events are written by onEventDispatched; the operations themselves add nothing.
-  void onLog(CLogRecord&) override {}
-  void onContactAdded(CContactRecord&) override {}
-  void onContactRemoved(CContactRecord&) override {}
-  void onMessageReceived(CMessageRecord&) override {}
-  void onContactStatusChanged(CContactRecord&) override {}
-  void onProtocolDisconnected(CContactRecord&) override {}
-  void onConnectionLost(CContactRecord&) override {}
-  void onProtocolConnected(CContactRecord&) override {}
-  void showInfoMessage(CMessageRecord&) override {}
-  void onAuthorizationRequest(CContactRecord&) override {}
-  void onContactRenamed(CContactRecord&) override {}
-  void onGroupAdded(CContactRecord&) override {}
-  void onContactBlocked(CContactRecord&) override {}
-  void onContactAllowed(CContactRecord&) override {}
-  void onAccountIncomplete(CConInfo&) override {}
-  void showAlreadyInListMessage(CContactRecord&) override {}
-  void showAddContactFailedMessage(CContactRecord&) override {}
-  void showConnectionLostReport(CMessageRecord&) override {}
-  void showSignedInElsewhereMessage(std::int32_t) override {}
-  void showMissedMessagesMessage(CContactRecord&) override {}
-  void onStatusTextChanged(CContactRecord&) override {}
 
   void onProtocolConnecting(CConInfo& account) override;
   void showAuthorizationFailedReport(CContactRecord& record) override;

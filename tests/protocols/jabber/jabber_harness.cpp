@@ -14,7 +14,8 @@
 #include "core/session_codes.h"
 #include "core/session_hub.h"
 #include "core/socket_connection.h"
-#include "ui/protocol_event_sink.h"
+#include "platform/kernel/utf.h"
+#include "ui/quiet_event_sink.h"
 
 namespace {
 
@@ -24,30 +25,9 @@ std::string str(const CByteString& s) {
   return std::string(s.data(), static_cast<size_t>(s.length()));
 }
 
-// UTF-16 to UTF-8, surrogate pairs joined.
 std::string utf8Of(const CWString& wide) {
-  std::string out;
-  for (int32_t i = 0; i < wide.length(); ++i) {
-    uint32_t c = *wide.at(i);
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.length())
-      c = 0x10000 + ((c - 0xD800) << 10) + (*wide.at(++i) - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return platform::utf16ToUtf8(
+      std::u16string_view(wide.data(), static_cast<size_t>(wide.length())));
 }
 
 // The session's connection. Everything sent is kept; with a server port it also talks to a
@@ -143,7 +123,7 @@ CSocketConnection* makeRecordingConnection(CConnectionEventSink* sink, int32_t c
   return lastConnection;
 }
 
-class RecordingSink : public CProtocolEventSink {
+class RecordingSink : public CQuietEventSink {
  public:
   explicit RecordingSink(JabberHarness* owner) : harness(owner) {}
 
@@ -172,30 +152,6 @@ class RecordingSink : public CProtocolEventSink {
     harness->events.push_back(event);
   }
 
-  void onLog(CLogRecord&) override {}
-  void onContactAdded(CContactRecord&) override {}
-  void onContactRemoved(CContactRecord&) override {}
-  void onMessageReceived(CMessageRecord&) override {}
-  void onContactStatusChanged(CContactRecord&) override {}
-  void onProtocolDisconnected(CContactRecord&) override {}
-  void onConnectionLost(CContactRecord&) override {}
-  void onProtocolConnected(CContactRecord&) override {}
-  void showInfoMessage(CMessageRecord&) override {}
-  void onAuthorizationRequest(CContactRecord&) override {}
-  void onContactRenamed(CContactRecord&) override {}
-  void onGroupAdded(CContactRecord&) override {}
-  void onContactBlocked(CContactRecord&) override {}
-  void onContactAllowed(CContactRecord&) override {}
-  void onAccountIncomplete(CConInfo&) override {}
-  void showAlreadyInListMessage(CContactRecord&) override {}
-  void showAddContactFailedMessage(CContactRecord&) override {}
-  void showConnectionLostReport(CMessageRecord&) override {}
-  void showSignedInElsewhereMessage(std::int32_t) override {}
-  void showMissedMessagesMessage(CContactRecord&) override {}
-  void onStatusTextChanged(CContactRecord&) override {}
-  void onProtocolConnecting(CConInfo&) override {}
-  void showAuthorizationFailedReport(CContactRecord&) override {}
-  void showNetworkErrorReport() override {}
 
  private:
   JabberHarness* harness;
