@@ -118,6 +118,12 @@ void badge(cairo_t* cr, Colour c) {
     cairo_set_line_width(cr, 1.2);
 }
 
+// One straight stroke segment, added to the current path.
+void segment(cairo_t* cr, double x1, double y1, double x2, double y2) {
+    cairo_move_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+}
+
 void statusIcon(int id, Service service, Mark mark) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
     cairo_t* cr = cairo_create(s);
@@ -143,24 +149,19 @@ void statusIcon(int id, Service service, Mark mark) {
     switch (mark) {
         case Mark::Busy:  // red badge with a bar
             badge(cr, Colour{0.85, 0.10, 0.10});
-            cairo_move_to(cr, 9.5, 11.5);
-            cairo_line_to(cr, 13.5, 11.5);
+            segment(cr, 9.5, 11.5, 13.5, 11.5);
             cairo_stroke(cr);
             break;
         case Mark::FreeForChat:  // green badge with a plus
             badge(cr, Colour{0.10, 0.70, 0.20});
-            cairo_move_to(cr, 9.5, 11.5);
-            cairo_line_to(cr, 13.5, 11.5);
-            cairo_move_to(cr, 11.5, 9.5);
-            cairo_line_to(cr, 11.5, 13.5);
+            segment(cr, 9.5, 11.5, 13.5, 11.5);
+            segment(cr, 11.5, 9.5, 11.5, 13.5);
             cairo_stroke(cr);
             break;
         case Mark::NotAvailable:  // dark badge with a cross
             badge(cr, Colour{0.35, 0.20, 0.20});
-            cairo_move_to(cr, 10, 10);
-            cairo_line_to(cr, 13, 13);
-            cairo_move_to(cr, 13, 10);
-            cairo_line_to(cr, 10, 13);
+            segment(cr, 10, 10, 13, 13);
+            segment(cr, 13, 10, 10, 13);
             cairo_stroke(cr);
             break;
         case Mark::Away:  // amber badge with clock hands
@@ -173,8 +174,7 @@ void statusIcon(int id, Service service, Mark mark) {
         case Mark::Blocked:  // red slash across
             cairo_set_source_rgb(cr, 0.85, 0.1, 0.1);
             cairo_set_line_width(cr, 2);
-            cairo_move_to(cr, 2, 14);
-            cairo_line_to(cr, 14, 2);
+            segment(cr, 2, 14, 14, 2);
             cairo_stroke(cr);
             break;
         default:
@@ -269,8 +269,7 @@ void face(cairo_t* cr, Colour c) {
 void eyes(cairo_t* cr, bool wink = false) {
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     if (wink) {
-        cairo_move_to(cr, 4.5, 6);
-        cairo_line_to(cr, 6.5, 6);
+        segment(cr, 4.5, 6, 6.5, 6);
         cairo_stroke(cr);
     } else {
         cairo_arc(cr, 5.5, 6, 1.1, 0, 2 * M_PI);
@@ -342,14 +341,10 @@ void smileys() {
         cairo_fill(cr);
         cairo_set_source_rgb(cr, 0.95, 0.85, 0.80);
         cairo_set_line_width(cr, 1);
-        cairo_move_to(cr, 1, 8.5);
-        cairo_line_to(cr, 15, 8.5);
-        cairo_move_to(cr, 8.5, 4);
-        cairo_line_to(cr, 8.5, 8.5);
-        cairo_move_to(cr, 4.5, 8.5);
-        cairo_line_to(cr, 4.5, 13);
-        cairo_move_to(cr, 11.5, 8.5);
-        cairo_line_to(cr, 11.5, 13);
+        segment(cr, 1, 8.5, 15, 8.5);
+        segment(cr, 8.5, 4, 8.5, 8.5);
+        segment(cr, 4.5, 8.5, 4.5, 13);
+        segment(cr, 11.5, 8.5, 11.5, 13);
         cairo_stroke(cr);
     });
     smiley(13122, [](cairo_t* cr) {                        // CleverSmile: glasses
@@ -391,11 +386,9 @@ void smileys() {
         eyes(cr);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
         cairo_set_line_width(cr, 1);
-        cairo_move_to(cr, 4, 10.5);
-        cairo_line_to(cr, 12, 10.5);
+        segment(cr, 4, 10.5, 12, 10.5);
         for (double x = 5; x <= 11; x += 2) {
-            cairo_move_to(cr, x, 9.5);
-            cairo_line_to(cr, x, 11.5);
+            segment(cr, x, 9.5, x, 11.5);
         }
         cairo_stroke(cr);
     });
@@ -404,8 +397,7 @@ void smileys() {
         eyes(cr);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
         cairo_set_line_width(cr, 1.2);
-        cairo_move_to(cr, 5, 11);
-        cairo_line_to(cr, 11, 9.5);
+        segment(cr, 5, 11, 11, 9.5);
         cairo_stroke(cr);
     });
     auto finger = [](bool up) {
@@ -466,8 +458,7 @@ void smileys() {
         cairo_fill(cr);
         cairo_set_source_rgb(cr, 0.5, 0.0, 0.1);
         cairo_set_line_width(cr, 1);
-        cairo_move_to(cr, 2, 8);
-        cairo_line_to(cr, 14, 8);
+        segment(cr, 2, 8, 14, 8);
         cairo_stroke(cr);
     });
     smiley(13133, [](cairo_t* cr) {                        // MartiniSmile
@@ -479,10 +470,8 @@ void smileys() {
         cairo_fill(cr);
         cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
         cairo_set_line_width(cr, 1);
-        cairo_move_to(cr, 8, 8);
-        cairo_line_to(cr, 8, 14);
-        cairo_move_to(cr, 5, 14.5);
-        cairo_line_to(cr, 11, 14.5);
+        segment(cr, 8, 8, 8, 14);
+        segment(cr, 5, 14.5, 11, 14.5);
         cairo_stroke(cr);
         cairo_set_source_rgb(cr, 0.2, 0.6, 0.1);
         cairo_arc(cr, 9, 4, 1.3, 0, 2 * M_PI);
@@ -491,8 +480,7 @@ void smileys() {
     smiley(13131, [](cairo_t* cr) {                        // RoseSmile
         cairo_set_source_rgb(cr, 0.2, 0.55, 0.1);
         cairo_set_line_width(cr, 1.5);
-        cairo_move_to(cr, 8, 8);
-        cairo_line_to(cr, 8, 15);
+        segment(cr, 8, 8, 8, 15);
         cairo_stroke(cr);
         cairo_set_source_rgb(cr, 0.85, 0.05, 0.2);
         cairo_arc(cr, 8, 5, 4, 0, 2 * M_PI);
@@ -516,8 +504,7 @@ void smileys() {
         eyes(cr);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
         cairo_set_line_width(cr, 1.2);
-        cairo_move_to(cr, 5, 10.5);
-        cairo_line_to(cr, 11, 10.5);
+        segment(cr, 5, 10.5, 11, 10.5);
         cairo_stroke(cr);
     });
     smiley(13111, [](cairo_t* cr) {                        // TongueoutSmile
@@ -533,10 +520,8 @@ void smileys() {
         eyes(cr);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
         cairo_set_line_width(cr, 1.2);
-        cairo_move_to(cr, 3.5, 3.5);
-        cairo_line_to(cr, 7, 5);
-        cairo_move_to(cr, 12.5, 3.5);
-        cairo_line_to(cr, 9, 5);
+        segment(cr, 3.5, 3.5, 7, 5);
+        segment(cr, 12.5, 3.5, 9, 5);
         cairo_stroke(cr);
         mouth(cr, 2.5);
     });
@@ -545,10 +530,8 @@ void smileys() {
         face(cr, kYellow);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
         cairo_set_line_width(cr, 1);
-        cairo_move_to(cr, 4, 6);
-        cairo_line_to(cr, 7, 6);
-        cairo_move_to(cr, 9, 6);
-        cairo_line_to(cr, 12, 6);
+        segment(cr, 4, 6, 7, 6);
+        segment(cr, 9, 6, 12, 6);
         cairo_stroke(cr);
         cairo_save(cr);
         cairo_translate(cr, 8, 11);
