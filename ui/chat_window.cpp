@@ -245,12 +245,12 @@ std::int32_t CChatWindow::addEntry(const CByteString& contactId, std::int32_t pr
   if (contact == nullptr) return -1;
   const CByteString& label = contact->getName().isEmpty() ? contact->getContactId()
                                                           : contact->getName();
-  CWString* text = newWString(label.length() + 1);
-  if (text == nullptr) return -1;
-  utf8ToUtf16(label, *text);
-  const LRESULT entry =
-      SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text->cStr()));
-  delete text;
+  CWString* heap = newWString(label.length() + 1);
+  if (heap == nullptr) return -1;
+  CWString text = CWString::aliasOf(*heap);
+  utf8ToUtf16(label, text);
+  const LRESULT entry = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.cStr()));
+  delete heap;
   if (entry < 0) return -1;
   SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(entry), itemData(protocol, index));
   return static_cast<std::int32_t>(entry);
@@ -616,11 +616,12 @@ void CChatWindow::openSmileyPicker() {
 
 void CChatWindow::insertText(const CWString& text) {
   if (edit == nullptr) return;
-  CWString* copy = newWString(text.length() + 1);
-  if (copy == nullptr) return;
-  copy->assign(text);
-  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(copy->cStr()));
-  delete copy;
+  CWString* heap = newWString(text.length() + 1);
+  if (heap == nullptr) return;
+  CWString copy = CWString::aliasOf(*heap);
+  copy.assign(text);
+  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(copy.cStr()));
+  delete heap;
 }
 
 void CChatWindow::scrollHistory(int direction) {
