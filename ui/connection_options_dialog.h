@@ -45,6 +45,8 @@ class CConnectionOptionsDialog : public CDialog {
   // True when both boxes hold valid numbers; otherwise corrects the first wrong one.
   bool validate();
   void apply();
+  // Ends the dialog with 0; the class has no current object any more.
+  void finish();
 
   static CDialogInstances instances;
 

@@ -37,6 +37,8 @@ class CContactListOptionsDialog : public CDialog {
   INT_PTR handleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   bool initialise(HWND dialog);
   void apply();
+  // Ends the dialog with 0; the class has no current object any more.
+  void finish();
 
   static CDialogInstances instances;
 

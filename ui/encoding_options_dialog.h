@@ -51,6 +51,8 @@ class CEncodingOptionsDialog : public CDialog {
   // One code page reported by the enumeration; false ends the enumeration.
   bool addCodePage(const WCHAR* text);
   void apply();
+  // Ends the dialog with 0; the class has no current object any more.
+  void finish();
 
   static BOOL codePageProc(LPWSTR text);
   static CDialogInstances instances;

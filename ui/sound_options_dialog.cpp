@@ -1,6 +1,37 @@
 #include "ui/sound_options_dialog.h"
 
+#include "core/byte_string.h"
+#include "core/settings.h"
+#include "core/text_conversion.h"
+#include "core/wide_string.h"
+#include "platform/controls/controls.h"
+#include "platform/kernel/kernel.h"
+#include "ui/common_options_dialog.h"
+#include "ui/notifications.h"
+
+using options_dialog::isChecked;
+using options_dialog::setCheck;
+
 CDialogInstances CSoundOptionsDialog::instances;
+
+namespace {
+
+constexpr char16_t soundPattern[] = u"\\Windows\\*.wav";
+
+// The text of the list's selected item into name; empty when none is selected or its text
+// does not fit.
+void selectedName(HWND list, CWString& name) {
+  name.clear();
+  const LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  if (selected < 0) return;
+  const LRESULT units = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(selected), 0);
+  if (units < 0 || units >= name.capacity()) return;
+  WCHAR text[CSoundOptionsDialog::FILE_NAME_CAPACITY] = {};
+  SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text));
+  name.assignChars(text, static_cast<std::int32_t>(units));
+}
+
+}  // namespace
 
 CSoundOptionsDialog::CSoundOptionsDialog() { instances.add(this); }
 
@@ -8,31 +39,151 @@ CSoundOptionsDialog::~CSoundOptionsDialog() { instances.remove(this); }
 
 INT_PTR CSoundOptionsDialog::run() { return runModalAsThis(TEMPLATE_ID, dialogProc); }
 
-CSoundOptionsDialog* CSoundOptionsDialog::current() { return static_cast<CSoundOptionsDialog*>(instances.current()); }
-
-INT_PTR CALLBACK CSoundOptionsDialog::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  CDialog* object = objectFor(dialog, message, instances.current());
-  if (object == nullptr) return FALSE;
-  return static_cast<CSoundOptionsDialog*>(object)->handleMessage(dialog, message, wParam, lParam);
+CSoundOptionsDialog* CSoundOptionsDialog::current() {
+  return static_cast<CSoundOptionsDialog*>(instances.current());
 }
 
-INT_PTR CSoundOptionsDialog::handleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK CSoundOptionsDialog::dialogProc(HWND dialog, UINT message, WPARAM wParam,
+                                                 LPARAM lParam) {
+  CDialog* object = objectFor(dialog, message, instances.current());
+  if (object == nullptr) return FALSE;
+  return static_cast<CSoundOptionsDialog*>(object)->handleMessage(dialog, message, wParam,
+                                                                  lParam);
+}
+
+INT_PTR CSoundOptionsDialog::handleMessage(HWND dialog, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: {
-      CWStringBuf<50> caption;
-      caption.loadString(40122);
-      setUpFullScreen(dialog, MENU_BAR_ID, caption);
+    case WM_INITDIALOG:
+      initialise(dialog);
       return TRUE;
-    }
     case WM_COMMAND:
-      if (LOWORD(wParam) == COMMAND_OK || LOWORD(wParam) == COMMAND_CANCEL) {
-        endDialog(0);
-        return TRUE;
+      switch (LOWORD(wParam)) {
+        case COMMAND_OK:
+          apply();
+          finish();
+          return TRUE;
+        case COMMAND_CANCEL:
+          finish();
+          return TRUE;
+        case NEW_MSG_SOUND_ITEM:
+          EnableWindow(newMsgSoundList, isChecked(newMsgSoundCheck) ? TRUE : FALSE);
+          return TRUE;
+        case USER_ONLINE_SOUND_ITEM:
+          EnableWindow(userOnlineSoundList, isChecked(userOnlineSoundCheck) ? TRUE : FALSE);
+          return TRUE;
+        case NEW_MSG_SOUND_LIST_ITEM:
+        case USER_ONLINE_SOUND_LIST_ITEM:
+          if (HIWORD(wParam) != LBN_SELCHANGE) return FALSE;
+          preview(LOWORD(wParam) == NEW_MSG_SOUND_LIST_ITEM ? newMsgSoundList
+                                                            : userOnlineSoundList);
+          return TRUE;
+        default:
+          return FALSE;
       }
-      return FALSE;
+    case WM_KEYUP:
+      if (wParam != VK_ESCAPE) return FALSE;
+      finish();
+      return TRUE;
     case WM_HOTKEY:
       return handleBackKey(message, wParam, lParam) ? TRUE : FALSE;
     default:
       return FALSE;
   }
+}
+
+bool CSoundOptionsDialog::initialise(HWND dialog) {
+  CWStringBuf<50> caption;
+  caption.loadString(options_dialog::CAPTION_STRING_ID);
+  if (!setUpFullScreen(dialog, MENU_BAR_ID, caption)) return false;
+  options_dialog::overrideBackKey(menuBar());
+  newMsgSoundCheck = GetDlgItem(dialog, NEW_MSG_SOUND_ITEM);
+  userOnlineSoundCheck = GetDlgItem(dialog, USER_ONLINE_SOUND_ITEM);
+  newMsgSoundList = GetDlgItem(dialog, NEW_MSG_SOUND_LIST_ITEM);
+  userOnlineSoundList = GetDlgItem(dialog, USER_ONLINE_SOUND_LIST_ITEM);
+  newMsgVibrateCheck = GetDlgItem(dialog, NEW_MSG_VIBRATE_ITEM);
+  userOnlineVibrateCheck = GetDlgItem(dialog, USER_ONLINE_VIBRATE_ITEM);
+  bgModeCheck = GetDlgItem(dialog, BG_MODE_ITEM);
+  notifyEveryMessageCheck = GetDlgItem(dialog, NOTIFY_EVERY_MESSAGE_ITEM);
+  if (settings == nullptr) return true;
+  setCheck(newMsgSoundCheck, settings->getNewMsgSound());
+  setCheck(userOnlineSoundCheck, settings->getUserOnlineSound());
+  setCheck(newMsgVibrateCheck, settings->getNewMsgVibrate());
+  setCheck(userOnlineVibrateCheck, settings->getUserOnlineVibrate());
+  setCheck(notifyEveryMessageCheck, settings->getNotifyEveryMessage());
+  setCheck(bgModeCheck, settings->getBGMode());
+  EnableWindow(newMsgSoundList, isChecked(newMsgSoundCheck) ? TRUE : FALSE);
+  EnableWindow(userOnlineSoundList, isChecked(userOnlineSoundCheck) ? TRUE : FALSE);
+  fillLists();
+  SetFocus(newMsgSoundCheck);
+  return true;
+}
+
+void CSoundOptionsDialog::fillLists() {
+  CByteStringBuf<FILE_NAME_CAPACITY> stored;
+  CWStringBuf<FILE_NAME_CAPACITY> newMsgFile;
+  CWStringBuf<FILE_NAME_CAPACITY> userOnlineFile;
+  settings->getNewMsgSoundFile(stored);
+  utf8ToUtf16(stored, newMsgFile);
+  stored.clear();
+  settings->getUserOnlineSoundFile(stored);
+  utf8ToUtf16(stored, userOnlineFile);
+
+  bool newMsgSelected = false;
+  bool userOnlineSelected = false;
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW(soundPattern, &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      // A name the setting cannot hold whole would be stored cut, naming no file at all.
+      const CWString name = CWString::fromCString(found.cFileName);
+      if (name.length() >= FILE_NAME_CAPACITY) continue;
+      CByteStringBuf<FILE_NAME_CAPACITY * 3> utf8;
+      utf16ToUtf8(name, utf8);
+      if (utf8.length() > CSettings::FILE_FIELD_LIMIT) continue;
+      const auto add = [&](HWND list, const CWString& storedName, bool& selected) {
+        const LRESULT index =
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(found.cFileName));
+        if (index < 0 || selected || !(name == storedName)) return;
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        selected = true;
+      };
+      add(newMsgSoundList, newMsgFile, newMsgSelected);
+      add(userOnlineSoundList, userOnlineFile, userOnlineSelected);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  if (!newMsgSelected) SendMessageW(newMsgSoundList, LB_SETCURSEL, 0, 0);
+  if (!userOnlineSelected) SendMessageW(userOnlineSoundList, LB_SETCURSEL, 0, 0);
+}
+
+void CSoundOptionsDialog::preview(HWND list) {
+  CWStringBuf<FILE_NAME_CAPACITY> name;
+  selectedName(list, name);
+  if (!name.isEmpty()) playSoundFile(name);
+}
+
+void CSoundOptionsDialog::apply() {
+  if (settings == nullptr) return;
+  settings->setNewMsgSound(isChecked(newMsgSoundCheck) ? 1 : 0);
+  settings->setUserOnlineSound(isChecked(userOnlineSoundCheck) ? 1 : 0);
+  settings->setNewMsgVibrate(isChecked(newMsgVibrateCheck) ? 1 : 0);
+  settings->setUserOnlineVibrate(isChecked(userOnlineVibrateCheck) ? 1 : 0);
+  settings->setBGMode(isChecked(bgModeCheck) ? 1 : 0);
+  settings->setNotifyEveryMessage(isChecked(notifyEveryMessageCheck) ? 1 : 0);
+  CWStringBuf<FILE_NAME_CAPACITY> name;
+  CByteStringBuf<FILE_NAME_CAPACITY> file;
+  selectedName(newMsgSoundList, name);
+  utf16ToUtf8(name, file);
+  settings->setNewMsgSoundFile(file);
+  file.clear();
+  selectedName(userOnlineSoundList, name);
+  utf16ToUtf8(name, file);
+  settings->setUserOnlineSoundFile(file);
+  settings->save();
+}
+
+void CSoundOptionsDialog::finish() {
+  instances.remove(this);
+  endDialog(0);
 }

@@ -45,6 +45,8 @@ class CSoundOptionsDialog : public CDialog {
   void fillLists();
   void preview(HWND list);
   void apply();
+  // Ends the dialog with 0; the class has no current object any more.
+  void finish();
 
   static CDialogInstances instances;
 
