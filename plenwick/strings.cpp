@@ -71,6 +71,9 @@ const std::vector<StringEntry>& strings() {
         {40239, u"This login is not valid for the service."},
         {40244, u"Please enter a valid e-mail address."},
         {40252, u"The port must be a number from 0 to 65535."},
+        {40290, u"Only letters of Western European languages can be used here."},
+        {40291, u"The password can have at most 35 characters."},
+        {40292, u"The server name can have at most 35 characters."},
 
         // Contact dialogs.
         {40130, u"There is no group to put the contact in."},
