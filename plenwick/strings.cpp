@@ -66,6 +66,7 @@ const std::vector<StringEntry>& strings() {
         {40250, u"Delete"},
         {40251, u"No status text"},
         {40237, u"Please enter a status text."},
+        {40283, u"There is no room left for this text. Delete or shorten another custom status first."},
 
         // Accounts dialog.
         {40239, u"This login is not valid for the service."},

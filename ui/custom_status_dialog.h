@@ -32,6 +32,8 @@ class CCustomStatusDialog : public CDialog {
   CCustomStatusDialog(CApplication* application, std::int32_t protocol);
   ~CCustomStatusDialog() override;
 
+  // The store to manage in place of the application's (which it is unless set).
+  void setStore(CCustomStatusStore* statuses) { storeInUse = statuses; }
   // Runs the dialog modally; -1 when it could not be shown.
   INT_PTR run();
 
@@ -55,6 +57,7 @@ class CCustomStatusDialog : public CDialog {
   void fillTree();
   void updateActionMenu();
   void done();
+  void restoreTreeProc();
   void newStatus();
   void editStatus();
   void deleteStatus();
@@ -73,4 +76,5 @@ class CCustomStatusDialog : public CDialog {
   std::int32_t protocol;
   bool editItemsAbsent = false;
   WNDPROC oldTreeProc = nullptr;
+  CCustomStatusStore* storeInUse = nullptr;
 };

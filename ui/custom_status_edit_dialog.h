@@ -12,6 +12,7 @@
 #include "ui/dialog_instances.h"
 
 class CApplication;
+class CCustomStatusStore;
 
 class CCustomStatusEditDialog : public CDialog {
  public:
@@ -23,6 +24,9 @@ class CCustomStatusEditDialog : public CDialog {
   static constexpr std::int32_t COMMAND_CANCEL = 40058;
   // No type chosen.
   static constexpr std::int32_t NO_TYPE = 300;
+  // The messages of an empty text and of a text the custom status file has no room for.
+  static constexpr std::int32_t STRING_EMPTY_TEXT = 40237;
+  static constexpr std::int32_t STRING_FILE_FULL = 40283;
 
   CCustomStatusEditDialog(std::int32_t protocol, CApplication* application);
   ~CCustomStatusEditDialog() override;
@@ -33,6 +37,8 @@ class CCustomStatusEditDialog : public CDialog {
   // The tree item of the entry an edit replaces: its room counts as free when the new text is
   // checked against the size of the custom status file.
   void setReplacedItem(HTREEITEM item);
+  // The store whose file size a text is checked against, in place of the application's.
+  void setStore(CCustomStatusStore* statuses) { storeInUse = statuses; }
   // Runs the dialog modally; -1 when it could not be shown (not accepted).
   INT_PTR run();
 
@@ -61,4 +67,5 @@ class CCustomStatusEditDialog : public CDialog {
   std::int32_t protocol;
   CApplication* application;
   HTREEITEM replacedItem = nullptr;
+  CCustomStatusStore* storeInUse = nullptr;
 };
