@@ -78,6 +78,7 @@ const std::map<std::uint32_t, int> kStringCapacities = {
     {40237, 300}, {40239, 300}, {40244, 300}, {40252, 300}, {40130, 300}, {40131, 300}, {40245, 300},
     {40220, 300},
     {40290, 300}, {40291, 300}, {40292, 300},
+    {40283, 300},
 };
 
 TEST_F(PlenwickTest, HoldsEveryStringWhole) {
