@@ -4,21 +4,23 @@
 #include "core/session_codes.h"
 #include "core/settings.h"
 #include "core/text_conversion.h"
+#include "ui/application.h"
 #include "ui/authorization_request_dialog.h"
+#include "ui/chat_window.h"
 #include "ui/checkbox_message_dialog.h"
+#include "ui/connection_options_dialog.h"
+#include "ui/contact_list_options_dialog.h"
 #include "ui/custom_status.h"
 #include "ui/custom_status_dialog.h"
 #include "ui/custom_status_edit_dialog.h"
 #include "ui/custom_status_store.h"
+#include "ui/encoding_options_dialog.h"
 #include "ui/error_details_dialog.h"
 #include "ui/error_report.h"
 #include "ui/main_window.h"
+#include "ui/sound_options_dialog.h"
 #include "ui/support_page.h"
 
-#if __has_include("ui/application.h")
-#include "ui/application.h"
-#define VUX_HAVE_APPLICATION 1
-#endif
 
 namespace {
 
@@ -38,8 +40,6 @@ constexpr ProtocolCommand kCustomStatusCommands[] = {
 };
 
 }  // namespace
-
-#ifdef VUX_HAVE_APPLICATION
 
 CSettings* CMainWindow::settings() const { return app != nullptr ? app->settings() : nullptr; }
 
@@ -205,33 +205,17 @@ void CMainWindow::openSelectedContact() {
 
 void CMainWindow::showAboutDialog() {}
 
-#else
-
-CSettings* CMainWindow::settings() const { return nullptr; }
-bool CMainWindow::hasUnread(const CContactRecord&) { return false; }
-void CMainWindow::setSinkInteractive(bool) {}
-void CMainWindow::connectService(std::int32_t, std::int32_t, const CWString&) {}
-void CMainWindow::changeServiceStatus(std::int32_t, std::int32_t, const CWString&) {}
-void CMainWindow::disconnectService(std::int32_t) {}
-bool CMainWindow::anyServiceConnected() const { return false; }
-void CMainWindow::showNoAccountMessage() {}
-void CMainWindow::showAccountSettings(std::int32_t) {}
-void CMainWindow::createCustomStatuses() {}
-void CMainWindow::setKeepAlive(bool) {}
-void CMainWindow::setPhoneCall(bool) {}
-bool CMainWindow::runApplicationCommand(std::int32_t) { return false; }
-bool CMainWindow::applyCustomStatusCommand(std::int32_t) { return false; }
-void CMainWindow::openSupportPage() {}
-void CMainWindow::renameSelectedContact() {}
-void CMainWindow::removeSelectedContact() {}
-void CMainWindow::openSelectedContact() {}
-void CMainWindow::showAboutDialog() {}
-
-#endif
-
 void CMainWindow::forwardFocus() {
+  CChatWindow* chat = CChatWindow::current();
+  if (chat != nullptr && chat->isOpen()) {
+    chat->bringToFront();
+    return;
+  }
+  // The dialogs in the order in which one may be open over another.
   CDialog* open[] = {
-      CErrorDetailsDialog::current(),       CAuthorizationRequestDialog::current(),
+      CConnectionOptionsDialog::current(),  CEncodingOptionsDialog::current(),
+      CContactListOptionsDialog::current(), CErrorDetailsDialog::current(),
+      CSoundOptionsDialog::current(),       CAuthorizationRequestDialog::current(),
       CCheckboxMessageDialog::current(),    CCustomStatusDialog::current(),
       CCustomStatusEditDialog::current(),
   };
