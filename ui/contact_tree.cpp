@@ -1,5 +1,7 @@
 #include "ui/contact_tree.h"
 
+#include <cstring>
+
 #include "core/process_globals.h"
 #include "platform/gdi/gdi.h"
 
@@ -220,7 +222,7 @@ HTREEITEM CContactTree::selectedItemRect(RECT& rect) const {
   HTREEITEM item = selectedItem();
   if (item == nullptr) return nullptr;
   // The message takes the item in the rectangle and gives the rectangle back in its place.
-  *reinterpret_cast<HTREEITEM*>(&rect) = item;
+  std::memcpy(&rect, &item, sizeof item);
   if (SendMessageW(hwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)) == 0) {
     rect = RECT{};
   }

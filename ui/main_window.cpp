@@ -622,10 +622,10 @@ void CMainWindow::exitApplication() {
     text.loadString(40266);
     question.setCheckboxText(text);
     const std::int32_t serial = pushModalWindow(MODAL_CHECKBOX_MESSAGE, &question);
-    const INT_PTR result = question.run();
+    const INT_PTR shown = question.run();
     dropModalWindowIfLeft(serial, &question);
     // A question that could not be shown is no answer: the program goes on.
-    if (result != 1) return;
+    if (shown == -1 || !question.result()) return;
     if (question.isChecked()) store->setConfirmExit(0);
   }
   destroy();
