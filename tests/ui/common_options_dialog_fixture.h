@@ -8,12 +8,23 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/byte_string.h"
+#include "core/con_info.h"
+#include "core/session_codes.h"
+#include "core/session_hub.h"
 #include "core/settings.h"
 #include "dialog_fixture.h"
+#include "platform/crypto/crypto.h"
+#include "tests/core/scripted_session.h"
+#include "ui/application.h"
+#include "ui/application_event_sink.h"
+#include "ui/custom_status_store.h"
+#include "ui/main_window.h"
 
 namespace options_test {
 
@@ -57,6 +68,11 @@ class OptionsDialogFixture : public dialog_test::DialogFixture {
     return std::filesystem::file_size(settingsFile(), error) > 0 && !error;
   }
 
+  std::string settingsFileText() const {
+    std::ifstream file(settingsFile(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
   // What a new start of the program would read.
   std::unique_ptr<CSettings> reloaded() const { return std::make_unique<CSettings>(); }
 
@@ -85,6 +101,75 @@ class OptionsDialogFixture : public dialog_test::DialogFixture {
 
   std::string home;
   std::unique_ptr<CSettings> settings;
+};
+
+// As above, over the program's own objects: the application with its settings store, session
+// hub (with scripted sessions) and event sink, and the real contact-list window, which the
+// dialogs reach for the changes that take effect at once.
+class ProgramOptionsDialogFixture : public OptionsDialogFixture {
+ protected:
+  void SetUp() override {
+    OptionsDialogFixture::SetUp();
+    setDataProtector(&protector);
+    SessionScript::current() = &script;
+    // The application reads the settings file itself.
+    settings.reset();
+    app = new CApplication();
+    for (std::int32_t p = PROTOCOL_ICQ; p <= PROTOCOL_GOOGLE_TALK; ++p) {
+      app->setSessionCreator(p, SessionScript::create);
+    }
+  }
+
+  // Starts the application over the settings file as it is now.
+  void start() {
+    app->createCoreObjects();
+    window = new CMainWindow();
+    window->setApplication(app);
+    ASSERT_TRUE(window->create(u"Vux"));
+    window->show(SW_SHOW);
+    platform::runUntilIdle();
+  }
+
+  void TearDown() override {
+    if (window != nullptr && window->hwnd() != nullptr) window->destroy();
+    if (CSessionHub* hub = app->sessionHub()) {
+      hub->setEventSink(nullptr);
+      delete hub;
+    }
+    delete app->eventSink();
+    delete app->customStatusStore();
+    delete window;
+    delete app;
+    SessionScript::current() = nullptr;
+    OptionsDialogFixture::TearDown();
+    setDataProtector(nullptr);
+  }
+
+  // Writes the settings file before the start: each record ended by a CR.
+  void writeSettingsFile(const std::vector<std::string>& records) const {
+    std::filesystem::create_directories(home + "/config/Vux");
+    std::ofstream file(settingsFile(), std::ios::binary);
+    for (const std::string& record : records) file << record << '\r';
+  }
+
+  CSettings& store() { return *app->settings(); }
+  CSessionHub& hub() { return *app->sessionHub(); }
+
+  // A Jabber session that has signed in.
+  void signInJabber() {
+    CConInfo account(PROTOCOL_JABBER, "localhost"_bs, 5222, "alice@localhost"_bs, "pw"_bs,
+                     STATUS_ONLINE, 10);
+    hub().connect(account);
+    ASSERT_FALSE(script.sessions.empty());
+    script.sessions.back()->signIn();
+    platform::runUntilIdle();
+    script.take();
+  }
+
+  MemoryProtector protector;
+  SessionScript script;
+  CApplication* app = nullptr;
+  CMainWindow* window = nullptr;
 };
 
 }  // namespace options_test

@@ -179,6 +179,6 @@ std::string dialogName(const ::testing::TestParamInfo<int>& info) {
   return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, CommonOptionsDialogTest, ::testing::Values(1, 3), dialogName);
+INSTANTIATE_TEST_SUITE_P(Dialogs, CommonOptionsDialogTest, ::testing::Range(0, 4), dialogName);
 
 }  // namespace
