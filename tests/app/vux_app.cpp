@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +39,26 @@ std::string shortened(const json& value, std::size_t limit = 3000) {
     std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
     if (text.size() > limit) text = text.substr(0, limit) + " ...";
     return text;
+}
+
+// The process that holds the program's single-instance name for this user, or 0. The name is
+// the platform's abstract socket address of the mutex; this only explains a failed start.
+pid_t singleInstanceHolder() {
+    std::string path = "vux-mutex/" + std::to_string(::getuid()) + "/{5E2A91C4-7D3B-4F60-9A18-C2E47B0D6F35}";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, path.data(), path.size());
+    auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    pid_t holder = 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+        ucred credentials{};
+        socklen_t size = sizeof credentials;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0) holder = credentials.pid;
+    }
+    ::close(fd);
+    return holder;
 }
 
 bool isTemplate(const json& screen, int templateId) {
@@ -191,8 +214,13 @@ VuxApp::~VuxApp() {
     if (!options.waitUntilReady) return ::testing::AssertionSuccess();
     if (!connectControl(kWaitMs)) {
         if (!running()) {
+            std::string why;
+            if (pid_t holder = singleInstanceHolder(); holder > 0) {
+                why = "; process " + std::to_string(holder) +
+                      " of this user holds the single-instance name, so the program handed over to it";
+            }
             return failure("the program ended (exit code " + std::to_string(exitCode_) +
-                           ") before its control socket answered");
+                           ") before its control socket answered" + why);
         }
         return failure("the control socket " + socket_ + " did not answer within " + std::to_string(kWaitMs) + " ms");
     }
