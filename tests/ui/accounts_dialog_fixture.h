@@ -58,10 +58,10 @@ class AccountsFixture : public DialogFixture {
     DialogFixture::SetUp();
     setDataProtector(&protector);
     settings = std::make_unique<CSettings>();
-    host.settings = settings.get();
+    owner.settings = settings.get();
   }
   void TearDown() override {
-    host.settings = nullptr;
+    owner.settings = nullptr;
     settings.reset();
     setDataProtector(nullptr);
     DialogFixture::TearDown();
@@ -86,7 +86,7 @@ class AccountsFixture : public DialogFixture {
   TempConfigHome home;  // before the settings store, which reads its folder when built
   MemoryProtector protector;
   std::unique_ptr<CSettings> settings;
-  RecordingHost host;
+  RecordingHost owner;  // the program around the dialog
 };
 
 // Sets a control's text as a person's editing leaves it.

@@ -27,7 +27,7 @@ class AccountsDialogTest : public AccountsFixture {
 
 TEST_F(AccountsDialogTest, OpensOnTheStoredAccountOfTheServiceAskedFor) {
   storeAccount(PROTOCOL_MSN, "me@example.com", "secret", "msn.example.com", 1864);
-  CAccountsDialog dialog(PROTOCOL_MSN, &host);
+  CAccountsDialog dialog(PROTOCOL_MSN, &owner);
   EXPECT_EQ(CAccountsDialog::current(), &dialog);
   then([&](HWND shown) {
     EXPECT_EQ(windowText(shown), u"Vux");
@@ -53,7 +53,7 @@ TEST_F(AccountsDialogTest, OpensOnTheStoredAccountOfTheServiceAskedFor) {
 // The password box shows stars on the screen, never the password.
 TEST_F(AccountsDialogTest, ThePasswordIsMaskedOnTheScreen) {
   storeAccount(PROTOCOL_JABBER, "me@example.org", "hunter2", "example.org", 5222);
-  CAccountsDialog dialog(PROTOCOL_JABBER, &host);
+  CAccountsDialog dialog(PROTOCOL_JABBER, &owner);
   then([&](HWND shown) {
     HWND password = GetDlgItem(shown, CAccountsDialog::PASSWORD_ITEM);
     EXPECT_NE(GetWindowLongW(password, GWL_STYLE) & ES_PASSWORD, 0);
@@ -92,7 +92,7 @@ TEST_P(AccountsDialogPageTest, SavesAValidPageAndRefusesAnInvalidOne) {
   const PageCase& c = GetParam();
   storeAccount(c.protocol, "", "old", "old.example.com", 4000);
   const std::string fileBefore = settingsFile();
-  CAccountsDialog dialog(c.protocol, &host);
+  CAccountsDialog dialog(c.protocol, &owner);
   then([&](HWND shown) {
     const int id = c.field == Field::Login      ? CAccountsDialog::LOGIN_ITEM
                    : c.field == Field::Password ? CAccountsDialog::PASSWORD_ITEM
@@ -102,7 +102,7 @@ TEST_P(AccountsDialogPageTest, SavesAValidPageAndRefusesAnInvalidOne) {
     EXPECT_TRUE(platform::pressSoftKey(1));  // Save, handled by the loop
     if (c.message == 0) return;
     then([&, id](HWND again) {
-      EXPECT_EQ(host.messages, (std::vector<PostedMessage>{{c.message, kExclamation}}));
+      EXPECT_EQ(owner.messages, (std::vector<PostedMessage>{{c.message, kExclamation}}));
       EXPECT_EQ(again, shown);
       EXPECT_EQ(itemText(again, id), c.typed);
       command(again, CAccountsDialog::COMMAND_CANCEL);
@@ -119,7 +119,7 @@ TEST_P(AccountsDialogPageTest, SavesAValidPageAndRefusesAnInvalidOne) {
     EXPECT_EQ(settingsFile(), fileBefore) << "nothing is written";
     return;
   }
-  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(owner.messages.empty());
   switch (c.field) {
     case Field::Login: EXPECT_EQ(str(account->getLogin()), c.stored); break;
     case Field::Password: EXPECT_EQ(str(account->getPassword()), c.stored); break;
@@ -186,19 +186,19 @@ INSTANTIATE_TEST_SUITE_P(
 // service and the page as typed.
 TEST_F(AccountsDialogTest, AnInvalidPageCannotBeLeftThroughTheList) {
   storeAccount(PROTOCOL_JABBER, "me@example.org", "j", "example.org", 5222);
-  CAccountsDialog dialog(PROTOCOL_MSN, &host);
+  CAccountsDialog dialog(PROTOCOL_MSN, &owner);
   then([&](HWND shown) {
     HWND list = GetDlgItem(shown, CAccountsDialog::PROTOCOL_LIST_ITEM);
     setText(shown, CAccountsDialog::LOGIN_ITEM, u"me");
     choose(shown, CAccountsDialog::PROTOCOL_LIST_ITEM, PROTOCOL_JABBER - 1);
-    EXPECT_EQ(host.messages, (std::vector<PostedMessage>{{40244, kExclamation}}));
+    EXPECT_EQ(owner.messages, (std::vector<PostedMessage>{{40244, kExclamation}}));
     EXPECT_EQ(selection(list), PROTOCOL_MSN - 1);
     EXPECT_EQ(itemText(shown, CAccountsDialog::LOGIN_ITEM), u"me");
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(shown, CAccountsDialog::SSL_ITEM)));
 
     setText(shown, CAccountsDialog::LOGIN_ITEM, u"me@example.com");
     choose(shown, CAccountsDialog::PROTOCOL_LIST_ITEM, PROTOCOL_JABBER - 1);
-    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(owner.messages.size(), 1u);
     EXPECT_EQ(itemText(shown, CAccountsDialog::LOGIN_ITEM), u"me@example.org");
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(shown, CAccountsDialog::SSL_ITEM)));
     command(shown, CAccountsDialog::COMMAND_CANCEL);
@@ -210,7 +210,7 @@ TEST_F(AccountsDialogTest, AnInvalidPageCannotBeLeftThroughTheList) {
 // The arrow keys in the service list change the page like a tap does.
 TEST_F(AccountsDialogTest, TheArrowKeysInTheListChangeThePage) {
   storeAccount(PROTOCOL_AOL, "John Smith", "a", "aol.example.com", 5190);
-  CAccountsDialog dialog(PROTOCOL_ICQ, &host);
+  CAccountsDialog dialog(PROTOCOL_ICQ, &owner);
   then([&](HWND shown) {
     HWND list = GetDlgItem(shown, CAccountsDialog::PROTOCOL_LIST_ITEM);
     ASSERT_EQ(GetFocus(), list);
@@ -229,7 +229,7 @@ TEST_F(AccountsDialogTest, EveryPageShownIsStoredAndTheOthersAreLeftAlone) {
   storeAccount(PROTOCOL_YAHOO, "untouched", "y", "scs.example.com", 5050);
   storeAccount(PROTOCOL_MSN, "same@example.com", "m", "msn.example.com", 1863);
   settings->setString("Yahoo_login"_bs, "hand-edited"_bs);
-  CAccountsDialog dialog(PROTOCOL_ICQ, &host);
+  CAccountsDialog dialog(PROTOCOL_ICQ, &owner);
   then([&](HWND shown) {
     setText(shown, CAccountsDialog::LOGIN_ITEM, u"123456");
     setText(shown, CAccountsDialog::PASSWORD_ITEM, u"icq-secret");
@@ -241,7 +241,7 @@ TEST_F(AccountsDialogTest, EveryPageShownIsStoredAndTheOthersAreLeftAlone) {
     command(shown, CAccountsDialog::COMMAND_SAVE_AND_CONNECT_ALL);
   });
   EXPECT_EQ(runDialog(dialog), 0);
-  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(owner.messages.empty());
 
   EXPECT_TRUE(dialog.isSaveAndConnect());
   EXPECT_TRUE(dialog.isConnectAll());
@@ -277,7 +277,7 @@ class AccountsDialogCloseTest : public AccountsDialogTest,
 TEST_P(AccountsDialogCloseTest, ReportsTheCommandThatClosedIt) {
   const CloseCase& c = GetParam();
   storeAccount(PROTOCOL_JABBER, "me@example.org", "j", "example.org", 5222);
-  CAccountsDialog dialog(PROTOCOL_JABBER, &host);
+  CAccountsDialog dialog(PROTOCOL_JABBER, &owner);
   then([&](HWND shown) {
     setText(shown, CAccountsDialog::LOGIN_ITEM, u"new@example.org");
     c.close(shown);
@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A connect command on a refused page stays open and forgets that it was asked to connect.
 TEST_F(AccountsDialogTest, ARefusedConnectCommandLeavesNoConnectRequestBehind) {
-  CAccountsDialog dialog(PROTOCOL_MSN, &host);
+  CAccountsDialog dialog(PROTOCOL_MSN, &owner);
   then([&](HWND shown) {
     setText(shown, CAccountsDialog::LOGIN_ITEM, u"not-an-address");
     command(shown, CAccountsDialog::COMMAND_SAVE_AND_CONNECT_THIS);
@@ -351,7 +351,7 @@ TEST_F(AccountsDialogTest, ChangedFollowsEveryFieldOfTheAccount) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     storeAccount(PROTOCOL_JABBER, "me@example.org", "j", "example.org", 5222, false);
-    CAccountsDialog dialog(PROTOCOL_JABBER, &host);
+    CAccountsDialog dialog(PROTOCOL_JABBER, &owner);
     then([&](HWND shown) {
       c.edit(shown);
       command(shown, CAccountsDialog::COMMAND_SAVE_AND_CONNECT_ALL);
@@ -368,7 +368,7 @@ TEST_F(AccountsDialogTest, TheSslBoxFollowsThePortAndIsStoredForJabberOnly) {
   storeAccount(PROTOCOL_GOOGLE_TALK, "me@gmail.com", "g", "talk.example.com", 5223, false);
   storeAccount(PROTOCOL_MSN, "me@example.com", "m", "msn.example.com", 1863, false);
   settings->setString("MSN_useSSL"_bs, "1"_bs);
-  CAccountsDialog dialog(PROTOCOL_JABBER, &host);
+  CAccountsDialog dialog(PROTOCOL_JABBER, &owner);
   then([&](HWND shown) {
     HWND ssl = GetDlgItem(shown, CAccountsDialog::SSL_ITEM);
     EXPECT_EQ(IsDlgButtonChecked(shown, CAccountsDialog::SSL_ITEM), BST_UNCHECKED);
@@ -397,7 +397,7 @@ TEST_F(AccountsDialogTest, TheInputModeCommandFitsTheLoginBoxToTheService) {
   static std::vector<WPARAM> modes;
   static WNDPROC previous = nullptr;
   modes.clear();
-  CAccountsDialog dialog(PROTOCOL_ICQ, &host);
+  CAccountsDialog dialog(PROTOCOL_ICQ, &owner);
   then([&](HWND shown) {
     HWND login = GetDlgItem(shown, CAccountsDialog::LOGIN_ITEM);
     previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
@@ -424,7 +424,7 @@ TEST_F(AccountsDialogTest, AMissingTemplateOrMenuBarEndsAtOnce) {
   for (const auto& m : missing) {
     SCOPED_TRACE(m.type);
     useLibraryWithout(m.type, m.id);
-    CAccountsDialog dialog(PROTOCOL_MSN, &host);
+    CAccountsDialog dialog(PROTOCOL_MSN, &owner);
     EXPECT_EQ(runDialog(dialog), -1);
     EXPECT_FALSE(dialog.isSaveAndConnect());
     EXPECT_EQ(dialog.selectedProtocol(), -1);
