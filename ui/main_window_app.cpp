@@ -4,6 +4,9 @@
 #include "core/session_codes.h"
 #include "core/settings.h"
 #include "core/text_conversion.h"
+#include "ui/about_dialog.h"
+#include "ui/accounts_dialog.h"
+#include "ui/add_contact_dialog.h"
 #include "ui/application.h"
 #include "ui/authorization_request_dialog.h"
 #include "ui/chat_window.h"
@@ -18,6 +21,7 @@
 #include "ui/error_details_dialog.h"
 #include "ui/error_report.h"
 #include "ui/main_window.h"
+#include "ui/rename_contact_dialog.h"
 #include "ui/sound_options_dialog.h"
 #include "ui/support_page.h"
 
@@ -203,7 +207,10 @@ void CMainWindow::openSelectedContact() {
   app->openChatWithContact(contact);
 }
 
-void CMainWindow::showAboutDialog() {}
+void CMainWindow::showAboutDialog() {
+  CAboutDialog about;
+  about.run();
+}
 
 void CMainWindow::forwardFocus() {
   CChatWindow* chat = CChatWindow::current();
@@ -213,10 +220,12 @@ void CMainWindow::forwardFocus() {
   }
   // The dialogs in the order in which one may be open over another.
   CDialog* open[] = {
-      CConnectionOptionsDialog::current(),  CEncodingOptionsDialog::current(),
-      CContactListOptionsDialog::current(), CErrorDetailsDialog::current(),
+      CAccountsDialog::current(),           CConnectionOptionsDialog::current(),
+      CEncodingOptionsDialog::current(),    CContactListOptionsDialog::current(),
+      CAboutDialog::current(),              CErrorDetailsDialog::current(),
       CSoundOptionsDialog::current(),       CAuthorizationRequestDialog::current(),
-      CCheckboxMessageDialog::current(),    CCustomStatusDialog::current(),
+      CCheckboxMessageDialog::current(),    CAddContactDialog::current(),
+      CRenameContactDialog::current(),      CCustomStatusDialog::current(),
       CCustomStatusEditDialog::current(),
   };
   for (CDialog* dialog : open) {
