@@ -78,15 +78,20 @@ class MainWindowFixture : public ::testing::Test {
     for (std::int32_t p = PROTOCOL_ICQ; p <= PROTOCOL_GOOGLE_TALK; ++p) {
       app->setSessionCreator(p, SessionScript::create);
     }
-    app->createCoreObjects();
+    // The application's own start-up makes and shows the window and applies the list modes.
+    if (app->initMainWindow() && app->mainWindowObject() != nullptr) {
+      window = app->mainWindowObject();
+    } else {
+      app->createCoreObjects();
+      window = new CMainWindow();
+      window->setApplication(app);
+      ASSERT_TRUE(window->create(u"Vux"));
+      window->show(SW_SHOW);
+      window->update();
+    }
     // Groups stay as they are unless a test asks for them to open.
     app->settings()->setGroupsClosedUserOnline(0);
     app->settings()->setGroupsClosedNewMsg(0);
-    window = new CMainWindow();
-    window->setApplication(app);
-    ASSERT_TRUE(window->create(u"Vux"));
-    window->show(SW_SHOW);
-    window->update();
     platform::runUntilIdle();
   }
 
