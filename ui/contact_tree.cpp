@@ -7,6 +7,7 @@
 
 namespace {
 
+constexpr std::int32_t kLabelCapacity = 260;
 constexpr int kFolderBitmapFirst = 280;
 constexpr int kFolderBitmapCount = 16;
 constexpr int kFolderMaskBitmap = 296;
@@ -122,8 +123,9 @@ std::int32_t CContactTree::contactImage(std::int32_t protocol, std::int32_t stat
 }
 
 HTREEITEM CContactTree::addGroupItem(const CWString& text, std::int32_t protocol) {
-  CWStringBuf<260> label;
-  label.assign(text);
+  CWStringBuf<kLabelCapacity> label;
+  // One unit stays free for the terminator the control reads up to.
+  label.assign(text.left(kLabelCapacity - 1));
   TVINSERTSTRUCTW insert{};
   insert.hParent = TVI_ROOT;
   insert.hInsertAfter = nullptr;
@@ -140,8 +142,9 @@ HTREEITEM CContactTree::addGroupItem(const CWString& text, std::int32_t protocol
 HTREEITEM CContactTree::addContactItem(const CWString& text, std::int32_t protocol,
                                        std::int32_t status, bool unread, bool openParent,
                                        HTREEITEM parent) {
-  CWStringBuf<260> label;
-  label.assign(text);
+  CWStringBuf<kLabelCapacity> label;
+  // One unit stays free for the terminator the control reads up to.
+  label.assign(text.left(kLabelCapacity - 1));
   TVINSERTSTRUCTW insert{};
   insert.hParent = parent != nullptr ? parent : TVI_ROOT;
   insert.hInsertAfter = nullptr;
@@ -157,8 +160,9 @@ HTREEITEM CContactTree::addContactItem(const CWString& text, std::int32_t protoc
 }
 
 void CContactTree::setItemText(HTREEITEM item, const CWString& text) {
-  CWStringBuf<260> label;
-  label.assign(text);
+  CWStringBuf<kLabelCapacity> label;
+  // One unit stays free for the terminator the control reads up to.
+  label.assign(text.left(kLabelCapacity - 1));
   TVITEMW tv{};
   tv.mask = TVIF_HANDLE | TVIF_TEXT;
   tv.hItem = item;

@@ -561,7 +561,7 @@ void CMainWindow::showStatusTextPopup(const CContactRecord& contact) {
   ReleaseDC(hwnd(), dc);
 
   // A single "&" would be taken for a mnemonic marker.
-  CWStringBuf<2 * POPUP_TEXT_CAPACITY> label;
+  CWStringBuf<2 * POPUP_TEXT_CAPACITY + 1> label;
   for (std::int32_t i = 0; i < shown.length(); ++i) {
     const char16_t unit = *shown.at(i);
     label.appendChars(&unit, 1);

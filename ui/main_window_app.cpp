@@ -1,5 +1,7 @@
 // What the contact-list window hands to the application: the commands that open dialogs or the
 // chat window, the service connections, the contact commands and the focus forwarding.
+#include <algorithm>
+
 #include "core/process_globals.h"
 #include "core/session_codes.h"
 #include "core/settings.h"
@@ -170,7 +172,7 @@ void CMainWindow::renameSelectedContact() {
 void CMainWindow::removeSelectedContact() {
   if (app == nullptr) return;
   if (!app->isAnyProtocolConnected()) {
-    app->postInfoMessage(CApplication::STRING_NOT_CONNECTED, CApplication::STYLE_INFORMATION);
+    app->showNotConnectedMessage();
     return;
   }
   const CContactRecord* selected = selectedContact();
@@ -178,19 +180,18 @@ void CMainWindow::removeSelectedContact() {
   // The question runs a loop of its own, during which the list may change.
   CContactRecord contact(*selected);
 
-  CWStringBuf<200> question;
+  // At most 200 units of question, and room for the terminator after them.
+  constexpr std::int32_t kQuestionUnits = 200;
+  CWStringBuf<kQuestionUnits + 1> question;
   CWStringBuf<200> before;
   before.loadString(40253);
   question.assign(before);
-  CWStringBuf<51> id;
+  CWStringBuf<50> id;
   utf8ToUtf16(contact.getContactId(), id);
-  question.appendChars(id.data(), id.length() < 200 - question.length()
-                                      ? id.length()
-                                      : 200 - question.length());
+  question.appendChars(id.data(), std::min(id.length(), kQuestionUnits - question.length()));
   CWStringBuf<100> after;
   after.loadString(40254);
-  const std::int32_t room = 200 - question.length();
-  question.appendChars(after.data(), after.length() < room ? after.length() : room);
+  question.appendChars(after.data(), std::min(after.length(), kQuestionUnits - question.length()));
   CWStringBuf<50> caption;
   caption.loadString(40122);
   if (MessageBoxW(nullptr, question.cStr(), caption.cStr(), MB_YESNO | MB_ICONQUESTION) ==

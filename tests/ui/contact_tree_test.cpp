@@ -328,5 +328,16 @@ TEST_F(ContactTreeTest, SelectedContactIsTheStoredRecordOfTheSelectedContactItem
   EXPECT_EQ(window->selectedContact()->getProtocol(), PROTOCOL_YAHOO);
 }
 
+TEST_F(ContactTreeTest, AnIdLongerThanTheLabelIsShownCut) {
+  const std::string id(CContactRecord::CONTACT_ID_CAPACITY, 'z');
+  window->addContact(contact(PROTOCOL_JABBER, id.c_str(), ""));
+  HTREEITEM item = tree().firstChildOf(nullptr);
+  ASSERT_NE(item, nullptr);
+  const CWStringBuf<260> text = tree().itemText(item);
+  EXPECT_EQ(text.length(), 259);
+  EXPECT_EQ(ustr(text), std::u16string(259, u'z'));
+  EXPECT_TRUE(window->isContactListed(contact(PROTOCOL_JABBER, id.c_str())));
+}
+
 }  // namespace
 }  // namespace main_window_test
