@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -25,6 +28,7 @@
 #include "platform/user/clock.h"
 #include "platform/user/user.h"
 #include "platform/user/window_manager.h"
+#include "plenwick/plenwick.h"
 #include "tests/core/scripted_session.h"
 #include "tests/core/temp_config_home.h"
 #include "ui/application.h"
@@ -135,6 +139,27 @@ class MainWindowFixture : public ::testing::Test {
   void then(Step step) { steps.push_back(std::move(step)); }
   void thenAnswer(int button) {
     then([button](HWND) { EXPECT_TRUE(platform::answerMessageBox(button)); });
+  }
+
+  // Switches the program to a copy of the resource library without one resource.
+  void useLibraryWithout(std::uint32_t type, std::uint32_t id) {
+    vux::resource::Builder builder;
+    std::string error;
+    ASSERT_TRUE(vux::plenwick::addContents(builder, error, [&](std::uint32_t t, std::uint32_t i) {
+      return !(t == type && i == id);
+    })) << error;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/vux-main-window-test-" +
+                             std::to_string(::getpid()) + ".res";
+    ASSERT_TRUE(builder.writeFile(path, error)) << error;
+    ::setenv("VUX_PLENWICK", path.c_str(), 1);
+    HMODULE copy = LoadLibraryW(u"Plenwick.dll");
+    std::remove(path.c_str());
+    ::unsetenv("VUX_PLENWICK");
+    ASSERT_NE(copy, nullptr);
+    setResourceLibraryHandle(copy);
+    FreeLibrary(library);
+    library = copy;
   }
 
   CSettings& settings() { return *app->settings(); }

@@ -423,6 +423,15 @@ TEST_F(MainWindowTest, ExitAsksFirstAndTheAnswerDecides) {
   EXPECT_FALSE(settings().getConfirmExit());
 }
 
+TEST_F(MainWindowTest, AnExitQuestionThatCannotBeShownIsNoAnswer) {
+  settings().setConfirmExit(1);
+  useLibraryWithout(kResourceTypeDialog, CCheckboxMessageDialog::TEMPLATE_ID);
+  command(40007);
+  EXPECT_NE(window->hwnd(), nullptr);
+  EXPECT_TRUE(settings().getConfirmExit());
+  EXPECT_EQ(window->modalWindows().count(), 0);
+}
+
 TEST_F(MainWindowTest, UnknownCommandsAndCommandsWithoutEffectChangeNothing) {
   for (WORD id : {16, 40086, 55555, 60000}) {
     command(id);
