@@ -642,6 +642,10 @@ INT_PTR CChatWindow::handleDialogMessage(HWND dialog, UINT message, WPARAM wPara
     case WM_INITDIALOG:
       initialise(dialog);
       return TRUE;
+    case WM_ACTIVATE:
+      // Coming to the front with the focus still in a control brings no WM_SETFOCUS here.
+      if (LOWORD(wParam) == 0) return 0;
+      [[fallthrough]];
     case WM_SETFOCUS: {
       std::int32_t protocol = 0;
       std::int32_t index = 0;

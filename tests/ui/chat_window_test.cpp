@@ -583,3 +583,28 @@ TEST_F(ChatWindowTest, AFailedFullScreenSetUpLeavesNoWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChatWindowTest, MessagesWhileTheWindowIsBehindAreUnreadUntilItComesToTheFront) {
+  receive(PROTOCOL_JABBER, "jane", "Jane", "one");
+  ASSERT_TRUE(window->isForeground());
+  // Another program's window in front.
+  HWND other = CreateWindowExW(0, u"VuxTestMainWindow", u"Other", WS_VISIBLE, 0, 0, 240, 320, nullptr,
+                               nullptr, nullptr, nullptr);
+  SetForegroundWindow(other);
+  ASSERT_FALSE(window->isForeground());
+
+  receive(PROTOCOL_JABBER, "jane", "Jane", "two");
+  EXPECT_EQ(manager->unreadCount(bs("jane"), PROTOCOL_JABBER), 1);
+  EXPECT_TRUE((host->marks[{PROTOCOL_JABBER, "jane"}]));
+  EXPECT_TRUE(contains(html(), u"two"));
+
+  EXPECT_TRUE(window->bringToFront() == false);
+  EXPECT_TRUE(window->isForeground());
+  EXPECT_FALSE(manager->hasUnread(bs("jane"), PROTOCOL_JABBER));
+  EXPECT_FALSE((host->marks[{PROTOCOL_JABBER, "jane"}]));
+  DestroyWindow(other);
+}
+
+}  // namespace
