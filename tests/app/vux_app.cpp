@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -193,11 +194,16 @@ VuxApp::~VuxApp() {
     envp.push_back(nullptr);
     std::vector<char*> argv{program.data(), nullptr};
 
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) return ::testing::AssertionFailure() << "fork failed";
     if (pid == 0) {
-        // A group of its own, so stopping it reaches whatever it starts and nothing else.
+        // A group of its own, so stopping it reaches whatever it starts and nothing else; and
+        // it goes with the test, even when the test is killed, so it never keeps the
+        // single-instance name from the next one.
         setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
         int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         int none = open("/dev/null", O_RDONLY);
         if (log >= 0) {
