@@ -14,15 +14,20 @@ using dialog_test::windowText;
 
 class AboutDialogTest : public DialogFixture {};
 
-// The standard build-date text of this very build: "Mmm dd yyyy", the day space-padded.
-TEST_F(AboutDialogTest, ShowsTheDateOfThisBuild) {
-  const std::string date = __DATE__;
-  const std::u16string expected(date.begin(), date.end());
-  CWString shown = CAboutDialog::buildDate();
-  EXPECT_EQ(std::u16string(shown.data(), static_cast<std::size_t>(shown.length())), expected);
+// The standard build-date text of the build: "Mmm dd yyyy", the day padded with a space. (The
+// test's own build date may differ after an incremental build, so the form is checked.)
+TEST_F(AboutDialogTest, ShowsTheDateOfTheBuild) {
+  const CWString date = CAboutDialog::buildDate();
+  const std::u16string expected(date.data(), static_cast<std::size_t>(date.length()));
   ASSERT_EQ(expected.size(), 11u);
+  const std::u16string months = u"JanFebMarAprMayJunJulAugSepOctNovDec";
+  const std::size_t month = months.find(expected.substr(0, 3));
+  EXPECT_TRUE(month != std::u16string::npos && month % 3 == 0) << "month";
   EXPECT_EQ(expected[3], u' ');
+  EXPECT_TRUE(expected[4] == u' ' || (expected[4] >= u'1' && expected[4] <= u'3')) << "day";
+  EXPECT_TRUE(expected[5] >= u'0' && expected[5] <= u'9') << "day";
   EXPECT_EQ(expected[6], u' ');
+  for (std::size_t i = 7; i < 11; ++i) EXPECT_TRUE(expected[i] >= u'0' && expected[i] <= u'9') << "year";
 
   CAboutDialog dialog;
   EXPECT_EQ(CAboutDialog::current(), &dialog);
