@@ -539,12 +539,16 @@ TEST_F(ChatWindowTest, TheSmileyCommandInsertsThePickedCodeIntoTheTextBox) {
   EXPECT_GT(text.size(), 3u);
   EXPECT_EQ(text.substr(0, 3), u"hi ");
 
-  // A new dialog gets a new picker for it.
-  CSmileyPicker* first = window->smileyPicker();
+  // A new dialog gets a picker of its own: its popup belongs to the new dialog.
   command(CChatWindow::COMMAND_CLOSE_WINDOW);
-  manager->showChatWindow();
-  EXPECT_NE(window->smileyPicker(), nullptr);
-  (void)first;
+  manager->openChat(contact(PROTOCOL_JABBER, "jane", "Jane"));
+  ASSERT_TRUE(window->isOpen());
+  command(CChatWindow::COMMAND_SMILEYS);
+  ASSERT_NE(window->smileyPicker(), nullptr);
+  popup = window->smileyPicker()->popupWindow();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(GetParent(popup), window->dialogWindow());
+  SendMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
 TEST(ChatWindowIcons, StatusIconsFollowTheServiceAndStatus) {
