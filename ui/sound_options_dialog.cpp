@@ -135,6 +135,7 @@ void CSoundOptionsDialog::fillLists() {
   HANDLE find = FindFirstFileW(soundPattern, &found);
   if (find != INVALID_HANDLE_VALUE) {
     do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
       // A name the setting cannot hold whole would be stored cut, naming no file at all.
       const CWString name = CWString::fromCString(found.cFileName);
       if (name.length() >= FILE_NAME_CAPACITY) continue;

@@ -70,8 +70,13 @@ class SoundOptionsDialogTest : public OptionsDialogFixture {
 const std::string kCyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.wav";
 
 TEST_F(SoundOptionsDialogTest, BothListsOfferEveryWavFileOfTheSoundFolders) {
-  makeSoundFolder({"a.wav", "Ring.WAV", kCyrillic, "notes.txt", "b.wav.txt"});
-  const std::vector<std::u16string> listing = soundFolderListing();
+  const std::string folder = makeSoundFolder({"a.wav", "Ring.WAV", kCyrillic, "notes.txt", "b.wav.txt"});
+  std::filesystem::create_directory(folder + "/folder.wav");
+  std::vector<std::u16string> listing = soundFolderListing();
+  // A folder is no sound file.
+  const auto folderEntry = std::find(listing.begin(), listing.end(), u"folder.wav");
+  ASSERT_NE(folderEntry, listing.end());
+  listing.erase(folderEntry);
   for (const std::u16string& name : std::vector<std::u16string>{u"a.wav", u"Ring.WAV", wide(kCyrillic)}) {
     EXPECT_NE(std::find(listing.begin(), listing.end(), name), listing.end());
   }
