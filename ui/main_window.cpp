@@ -103,6 +103,9 @@ bool CMainWindow::create(LPCWSTR title) {
 }
 
 void CMainWindow::destroy() {
+  // Nothing is left to blink on.
+  delete blinkTimer;
+  blinkTimer = nullptr;
   destroyPopup();
   CWindow::destroy();
   tree.destroy();
