@@ -337,6 +337,8 @@ void CChatWindow::openConversation(const CByteString& contactId, std::int32_t pr
   }
   if (const CContactRecord* contact = manager->findOpenChat(id, protocol)) loadStatusIcon(*contact);
   currentList = manager->getMessageList(id, protocol);
+  // Shown in the window in front, its messages are seen, as when the user selects it.
+  if (isForeground()) manager->clearUnread(id, protocol);
   renderCurrent();
 }
 

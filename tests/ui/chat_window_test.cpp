@@ -453,14 +453,18 @@ TEST_F(ChatWindowTest, ClosingConversationsMovesTheServicesLastIntoTheHoleAndThe
   receive(PROTOCOL_ICQ, "i0", "", "text-i0");
   ASSERT_EQ(entries(), (std::vector<std::string>{"j0@5:0", "j1@5:1", "j2@5:2", "i0@1:0"}));
   ASSERT_EQ(shown(), "5:j0");
+  ASSERT_TRUE(manager->hasUnread(bs("j2"), PROTOCOL_JABBER));
 
-  // j0 is not Jabber's last: j2 takes its place and is shown.
+  // j0 is not Jabber's last: j2 takes its place and is shown, its messages seen.
   command(CChatWindow::COMMAND_CLOSE_CONVERSATION);
   EXPECT_EQ(entries(), (std::vector<std::string>{"j1@5:1", "j2@5:0", "i0@1:0"}));
   EXPECT_EQ(s(window->openIdsOf(PROTOCOL_JABBER)->cell(0)[0]), "j2");
   EXPECT_EQ(window->openIdsOf(PROTOCOL_JABBER)->top(), 1);
   EXPECT_EQ(shown(), "5:j2");
   EXPECT_TRUE(contains(html(), u"text-j2"));
+  EXPECT_FALSE(manager->hasUnread(bs("j2"), PROTOCOL_JABBER));
+  EXPECT_FALSE((host->marks[{PROTOCOL_JABBER, "j2"}]));
+  EXPECT_TRUE(manager->hasUnread(bs("j1"), PROTOCOL_JABBER));
   EXPECT_EQ(manager->findOpenChat(bs("j0"), PROTOCOL_JABBER), nullptr);
   EXPECT_TRUE(history(PROTOCOL_JABBER, "j0").empty());
 
