@@ -68,10 +68,18 @@ std::vector<std::string> JabberEndToEnd::jabberAccount(const std::string& login,
     return {"Jabber_host:localhost",
             "Jabber_login:" + login,
             "Jabber_passwd:" + password,
-            "Jabber_port:" + std::to_string(server ? server->plainPort : 0),
-            "Jabber_useSSL:0",
+            "Jabber_port:" + std::to_string(server ? server->tlsPort : 0),
+            "Jabber_useSSL:1",
             "Attempts:0",
             std::string("ConfirmExit:") + (confirmExit ? "1" : "0")};
+}
+
+VuxOptions JabberEndToEnd::appOptions(const std::vector<std::string>& settings) const {
+    return VuxOptions().withSettings(settings).withEnv("SSL_CERT_FILE", server ? server->caFile : "");
+}
+
+::testing::AssertionResult JabberEndToEnd::startApp(const std::vector<std::string>& settings) {
+    return app.start(appOptions(settings));
 }
 
 ChildProcess& JabberEndToEnd::startPeer(const std::string& jid, const std::string& password) {

@@ -6,7 +6,7 @@
 //   TEST_F(ChatEndToEnd, ...) {
 //     ChildProcess& bob = startPeer("bob@localhost", "bobpw");
 //     ASSERT_TRUE(makeRoster("alice@localhost", "alicepw", {{"bob@localhost", "bobpw", "Bob", "Friends"}}));
-//     ASSERT_TRUE(app.start(VuxOptions().withSettings(jabberAccount())));   // alice's account, not connected
+//     ASSERT_TRUE(startApp(jabberAccount()));                  // alice's account, not connected
 //     ASSERT_TRUE(connectJabber());                             // status menu: Jabber, Online
 //     ASSERT_TRUE(waitForPeer(bob, isPresenceFrom("alice@localhost"), "alice online"));
 //     bob.send({{"op", "message"}, {"to", "alice@localhost"}, {"body", "hi"}});
@@ -57,10 +57,16 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Settings records of a Jabber account on the test server (plain connection, no
-    // reconnection attempts, no exit question unless asked for).
+    // Settings records of a Jabber account on the test server: over TLS (the program never
+    // sends a password over a plain connection), no reconnection attempts, no exit question
+    // unless asked for. Add records with push_back.
     std::vector<std::string> jabberAccount(const std::string& login = "alice@localhost",
-                                           const std::string& password = "alicepw", bool confirmExit = false) const;
+                                           const std::string& password = kAlicePassword,
+                                           bool confirmExit = false) const;
+    // Starts the program with these settings records, trusting the test server's certificate
+    // authority (SSL_CERT_FILE) and nothing else.
+    ::testing::AssertionResult startApp(const std::vector<std::string>& settings);
+    VuxOptions appOptions(const std::vector<std::string>& settings) const;
 
     // A second client signed in (waits for its session); its events are JSON lines:
     // session_start, message {from, body}, presence {from, type, show, status}, roster_push.
