@@ -10,6 +10,8 @@
 #include "platform/resource/resource.h"
 #include "platform/user/user.h"
 #include "ui/application_event_sink.h"
+#include "ui/chat_window.h"
+#include "ui/main_window.h"
 #include "ui/conversation_manager.h"
 #include "ui/custom_status_store.h"
 #include "ui/device_id_reader.h"
@@ -51,7 +53,7 @@ WPARAM CApplicationBase::runMessageLoop() {
 
 bool CApplicationBase::initInstance() {
   bool onlyInstance = true;
-  singleInstanceMutex = CreateMutexW(nullptr, FALSE, kSingleInstanceMutexName);
+  singleInstanceMutex = CreateMutexW(nullptr, FALSE, mutexName);
   if (singleInstanceMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
     onlyInstance = false;
     HWND running = findRunningInstanceWindow();
@@ -59,7 +61,7 @@ bool CApplicationBase::initInstance() {
       SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(running) | 1));
     } else {
       // The running instance is another process: it brings its window forward itself.
-      platform::raiseRunningInstance(kSingleInstanceMutexName, u"VuxContactListWindow", appName);
+      platform::raiseRunningInstance(mutexName, u"VuxContactListWindow", appName);
     }
   }
   HMODULE library = LoadLibraryW(kResourceLibraryName);
@@ -79,6 +81,11 @@ CApplication::CApplication() {
 
 CApplication::~CApplication() {
   appInstance = nullptr;
+  for (std::int32_t i = 0; i <= pendingMessages.top(); ++i) {
+    CMessageRecord** waiting = pendingMessages.cell(i);
+    if (waiting != nullptr) delete *waiting;
+  }
+  pendingMessages.resize(0);
   if (deviceReader != nullptr) {
     deviceReader->shutdown();
     delete deviceReader;
@@ -94,7 +101,16 @@ bool CApplication::initInstance() { return CApplicationBase::initInstance(); }
 
 bool CApplication::initMainWindow() {
   createCoreObjects();
-  return false;
+  mainWindowObjectPtr = new CMainWindow();
+  mainWindowObjectPtr->setApplication(this);
+  if (!mainWindowObjectPtr->create(appName)) return false;
+  mainWindowObjectPtr->show(SW_SHOW);
+  mainWindowObjectPtr->update();
+  // The list modes first, so that the first contacts already arrive into them.
+  mainWindowObjectPtr->setOnlineOnly(settingsStore->getOnlineOnly());
+  mainWindowObjectPtr->setGroupsMode(settingsStore->getWithGroups());
+  mainWindowObjectPtr->autoConnect();
+  return true;
 }
 
 HWND CApplication::findRunningInstanceWindow() {
@@ -131,53 +147,38 @@ void CApplication::createCoreObjects() {
   deviceReader->readSerialNumber();
 }
 
-void CApplication::onContactAdded(CContactRecord&) {}
-void CApplication::onContactRemoved(CContactRecord&) {}
-void CApplication::onIncomingMessage(CMessageRecord&) {}
-void CApplication::onContactStatusChanged(CContactRecord&) {}
-void CApplication::onProtocolDisconnected(CContactRecord&) {}
-void CApplication::onProtocolConnected(CContactRecord&) {}
-void CApplication::onProtocolConnecting(CConInfo&) {}
-void CApplication::onAuthorizationRequest(CContactRecord&) {}
-void CApplication::onContactRenamed(CContactRecord&) {}
-void CApplication::onStatusTextChanged(CContactRecord&) {}
-void CApplication::onConnectionLost(CContactRecord&) {}
-void CApplication::onContactBlocked(CContactRecord&) {}
-void CApplication::onContactAllowed(CContactRecord&) {}
-
-void CApplication::postInfoMessage(const CWString&, std::int32_t) {}
-void CApplication::postInfoMessage(std::int32_t, std::int32_t) {}
-void CApplication::showNotConnectedMessage() {}
-void CApplication::showNoAccountMessage() {}
-
-void CApplication::connectProtocol(std::int32_t, std::int32_t, const CWString*) {}
-void CApplication::changeProtocolStatus(std::int32_t, std::int32_t, const CWString*) {}
-void CApplication::disconnectProtocol(std::int32_t) {}
-void CApplication::removeContact(CContactRecord&) {}
-bool CApplication::isAnyProtocolConnected() { return false; }
-void CApplication::showAddContactDialog(const CContactRecord&) {}
-void CApplication::showRenameContactDialog(const CContactRecord&) {}
-void CApplication::showAccountSettings(std::int32_t) {}
-void CApplication::showCustomStatusDialog(std::int32_t) {}
-void CApplication::showConnectionOptions() {}
-void CApplication::showContactListOptions() {}
-void CApplication::showEncodingOptions() {}
-void CApplication::showSoundOptions() {}
-void CApplication::showChatWindow() {}
-void CApplication::openChatWithContact(const CContactRecord&) {}
-void CApplication::setKeepAlive(bool on) {
-  if (settingsStore != nullptr) settingsStore->setKeepAlive(on ? 1 : 0);
-  if (hub != nullptr) hub->setKeepAlive(on);
+bool CApplication::findListedContact(const CByteString& contactId, std::int32_t protocol,
+                                     CContactRecord& out) {
+  if (mainWindowObjectPtr == nullptr) return false;
+  const CContactRecord* listed = mainWindowObjectPtr->findContact(contactId, protocol);
+  if (listed == nullptr) return false;
+  out.assign(*listed);
+  return true;
 }
-void CApplication::setPhoneCall(bool) {}
-bool CApplication::hasUnreadMessages(const CContactRecord&) { return false; }
-void CApplication::setSinkInteractive(bool on) {
-  if (sink != nullptr) sink->setInteractive(on);
-}
-void CApplication::createCustomStatuses() {}
 
-bool CApplication::findListedContact(const CByteString&, std::int32_t, CContactRecord&) {
-  return false;
+void CApplication::updateUnreadMark(const CByteString& contactId, std::int32_t protocol,
+                                    bool unread) {
+  if (mainWindowObjectPtr != nullptr) mainWindowObjectPtr->updateUnreadMark(contactId, protocol, unread);
 }
-void CApplication::updateUnreadMark(const CByteString&, std::int32_t, bool) {}
-CConversationWindow* CApplication::createChatWindow(CConversationManager*) { return nullptr; }
+
+CConversationWindow* CApplication::createChatWindow(CConversationManager* manager) {
+  return new CChatWindow(manager, this);
+}
+
+std::int32_t CApplication::connectionState(std::int32_t protocol) {
+  if (mainWindowObjectPtr == nullptr) return CONNECTION_STATE_OFFLINE;
+  return mainWindowObjectPtr->connectionState(protocol);
+}
+
+bool CApplication::isProtocolConnected(std::int32_t protocol) {
+  return mainWindowObjectPtr != nullptr && mainWindowObjectPtr->isProtocolConnected(protocol);
+}
+
+CContactMap* CApplication::groupMap(std::int32_t protocol) {
+  if (mainWindowObjectPtr == nullptr) return nullptr;
+  return &mainWindowObjectPtr->groupMap(protocol);
+}
+
+CWString CApplication::protocolName(std::int32_t protocol) {
+  return CApplicationEventSink::protocolDisplayName(protocol);
+}

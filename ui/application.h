@@ -19,6 +19,7 @@
 #include "core/wide_string.h"
 #include "platform/net/net.h"
 #include "platform/types.h"
+#include "ui/chat_window_host.h"
 #include "ui/conversation_host.h"
 
 class CConInfo;
@@ -62,6 +63,8 @@ class CApplicationBase {
   CMainWindow* mainWindow() const { return mainWindowObjectPtr; }
   const char16_t* applicationName() const { return appName; }
   bool holdsSingleInstanceMutex() const { return singleInstanceMutex != nullptr; }
+  // Tests that run beside a real instance (or beside each other) use a name of their own.
+  void setSingleInstanceMutexName(const char16_t* name) { mutexName = name; }
 
   // The resource library's module handle, null until it is loaded.
   static HMODULE resourceModuleHandle();
@@ -71,12 +74,15 @@ class CApplicationBase {
   HINSTANCE instanceHandleValue = nullptr;
   const char16_t* appName = nullptr;
   HANDLE singleInstanceMutex = nullptr;
+  const char16_t* mutexName = kSingleInstanceMutexName;
 
  private:
   static CApplicationBase* baseInstance;
 };
 
-class CApplication : public CApplicationBase, public CConversationHost {
+class CApplication : public CApplicationBase,
+                     public CConversationHost,
+                     public CChatWindowHost {
  public:
   // Strings of the resource library used by the application.
   static constexpr std::int32_t STRING_CAPTION = 40122;
@@ -94,6 +100,9 @@ class CApplication : public CApplicationBase, public CConversationHost {
   static constexpr std::int32_t INFO_TEXT_CAPACITY = 300;
   static constexpr std::int32_t STATUS_TEXT_CAPACITY = 255;
   static constexpr std::int32_t SOUND_PATH_CAPACITY = 260;
+  // The unknown-sender question holds the whole contact id.
+  static constexpr std::int32_t PEER_ID_UNITS = CContactRecord::CONTACT_ID_CAPACITY;
+  static constexpr std::int32_t QUESTION_CAPACITY = 99 + PEER_ID_UNITS + 199;
 
   CApplication();
   // Saves the settings and frees what the application owns; the hub, the sessions, the sink,
@@ -108,7 +117,7 @@ class CApplication : public CApplicationBase, public CConversationHost {
 
   // The objects of the run; the first four exist after createCoreObjects.
   CSessionHub* sessionHub() override { return hub; }
-  CSettings* settings() const { return settingsStore; }
+  CSettings* settings() override { return settingsStore; }
   CApplicationEventSink* eventSink() const { return sink; }
   CDeviceIdReader* deviceIdReader() const { return deviceReader; }
   CCustomStatusStore* customStatusStore() const { return statusStore; }
@@ -141,7 +150,7 @@ class CApplication : public CApplicationBase, public CConversationHost {
   void onContactAllowed(CContactRecord& record);
 
   // The information line: a short message box with an icon style (16, 48, 64).
-  void postInfoMessage(const CWString& text, std::int32_t style);
+  void postInfoMessage(const CWString& text, std::int32_t style) override;
   void postInfoMessage(std::int32_t stringId, std::int32_t style) override;
   void showNotConnectedMessage();
   void showNoAccountMessage();
@@ -176,16 +185,43 @@ class CApplication : public CApplicationBase, public CConversationHost {
                         bool unread) override;
   CConversationWindow* createChatWindow(CConversationManager* manager) override;
 
+  // What the chat window needs of the application.
+  std::int32_t connectionState(std::int32_t protocol) override;
+  CWString protocolName(std::int32_t protocol) override;
+
+  // What the add-contact and accounts dialogs need of the application.
+  bool isProtocolConnected(std::int32_t protocol);
+  CContactMap* groupMap(std::int32_t protocol);
+  CSettings* accountSettings() { return settingsStore; }
+
  private:
   CConversationManager* conversations = nullptr;
   CSettings* settingsStore = nullptr;
   CSessionHub* hub = nullptr;
   CCustomStatusStore* statusStore = nullptr;
   CContactArray contactList;
+  // The index in contactList of the service's contact, or -1.
+  std::int32_t findListedIndex(const CByteString& contactId, std::int32_t protocol);
+  // In the service's own list when the service is known, else in any service's list.
+  bool isListedAnywhere(const CByteString& contactId, std::int32_t protocol);
+  // Stores and shows a received message and plays its notification.
+  void deliverMessage(const CMessageRecord& message);
+  // Asks whether to add a sender who is not listed; true for yes (the add flow has run).
+  bool askAddUnknownSender(const CContactRecord& sender);
+  static void appendPeerId(CWString& text, const CByteString& contactId, std::int32_t units);
+  void runAuthorizationRequest(const CContactRecord& request);
+  // The connect question of the accounts flow; false when it could not be shown.
+  bool askConnectAll(bool& all);
+
   CApplicationEventSink* sink = nullptr;
   SessionCreator creators[7] = {};
   CDeviceIdReader* deviceReader = nullptr;
   WSADATA socketLibraryData{};
+  // One question of each kind at a time: what arrives meanwhile waits here, copied.
+  bool unknownSenderPromptOpen = false;
+  CPointerArray<CMessageRecord*> pendingMessages;
+  bool authorizationPromptOpen = false;
+  CContactArray pendingRequests;
 
   static CApplication* appInstance;
 };
