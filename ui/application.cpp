@@ -174,11 +174,6 @@ bool CApplication::isProtocolConnected(std::int32_t protocol) {
   return mainWindowObjectPtr != nullptr && mainWindowObjectPtr->isProtocolConnected(protocol);
 }
 
-CContactMap* CApplication::groupMap(std::int32_t protocol) {
-  if (mainWindowObjectPtr == nullptr) return nullptr;
-  return &mainWindowObjectPtr->groupMap(protocol);
-}
-
 CWString CApplication::protocolName(std::int32_t protocol) {
   return CApplicationEventSink::protocolDisplayName(protocol);
 }

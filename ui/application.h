@@ -188,11 +188,7 @@ class CApplication : public CApplicationBase,
   // What the chat window needs of the application.
   std::int32_t connectionState(std::int32_t protocol) override;
   CWString protocolName(std::int32_t protocol) override;
-
-  // What the add-contact and accounts dialogs need of the application.
   bool isProtocolConnected(std::int32_t protocol);
-  CContactMap* groupMap(std::int32_t protocol);
-  CSettings* accountSettings() { return settingsStore; }
 
  private:
   CConversationManager* conversations = nullptr;

@@ -163,7 +163,7 @@ TEST_F(ApplicationEventsTest, NetworkReportIsShownOncePerLossOfTheNetwork) {
   EXPECT_TRUE(steps.empty());
 }
 
-TEST_F(ApplicationEventsTest, DISABLED_IncompleteAccountAsksOnlyWhenTheUserChoseTheStatus) {
+TEST_F(ApplicationEventsTest, IncompleteAccountAsksOnlyWhenTheUserChoseTheStatus) {
   CConInfo account;
   account.setProtocol(PROTOCOL_YAHOO);
   // Not interactive: silent.
@@ -269,7 +269,7 @@ TEST_F(ApplicationEventsTest, UnknownSenderIsAskedAboutBeforeTheMessageIsStored)
   EXPECT_EQ(history(PROTOCOL_JABBER, "pal@x"), (std::vector<std::string>{"yo"}));
 }
 
-TEST_F(ApplicationEventsTest, DISABLED_UnknownSenderYesRunsTheAddContactDialogForThatContact) {
+TEST_F(ApplicationEventsTest, UnknownSenderYesRunsTheAddContactDialogForThatContact) {
   connectSignedIn(PROTOCOL_JABBER);
   bool addDialogShown = false;
   thenAnswer(IDYES);
