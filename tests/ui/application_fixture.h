@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "platform/user/clock.h"
 #include "platform/user/user.h"
 #include "platform/user/window_manager.h"
+#include "plenwick/plenwick.h"
 #include "tests/core/scripted_session.h"
 #include "tests/core/temp_config_home.h"
 #include "ui/application.h"
@@ -178,6 +180,26 @@ class ApplicationFixture : public ::testing::Test {
   }
   void thenCommand(WORD id) {
     then([id](HWND dialog) { SendMessageW(dialog, WM_COMMAND, id, 0); });
+  }
+
+  // Switches the program to a copy of the resource library without one resource.
+  void useLibraryWithout(std::uint32_t type, std::uint32_t id) {
+    vux::resource::Builder builder;
+    std::string error;
+    ASSERT_TRUE(vux::plenwick::addContents(builder, error, [&](std::uint32_t t, std::uint32_t i) {
+      return !(t == type && i == id);
+    })) << error;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/vux-application-test-" +
+                             std::to_string(::getpid()) + ".res";
+    ASSERT_TRUE(builder.writeFile(path, error)) << error;
+    ::setenv("VUX_PLENWICK", path.c_str(), 1);
+    HMODULE copy = LoadLibraryW(u"Plenwick.dll");
+    std::remove(path.c_str());
+    ASSERT_NE(copy, nullptr);
+    HMODULE old = resourceLibraryHandle();
+    setResourceLibraryHandle(copy);
+    if (old != nullptr) FreeLibrary(old);
   }
 
   // The events of kind logged since the last call (others are dropped).
