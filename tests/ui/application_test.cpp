@@ -113,7 +113,7 @@ struct ExitCase {
   const char* saved;
 };
 
-TEST_F(ApplicationStartTest, DISABLED_ExitAsksWhenConfiguredAndSavesTheCheckBox) {
+TEST_F(ApplicationStartTest, ExitAsksWhenConfiguredAndSavesTheCheckBox) {
   const ExitCase cases[] = {
       {"0", false, 0, true, "0"},
       {"1", true, CCheckboxMessageDialog::COMMAND_YES, true, "0"},
