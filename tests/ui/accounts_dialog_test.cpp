@@ -101,7 +101,7 @@ TEST_P(AccountsDialogPageTest, SavesAValidPageAndRefusesAnInvalidOne) {
     setText(shown, id, c.typed);
     EXPECT_TRUE(platform::pressSoftKey(1));  // Save, handled by the loop
     if (c.message == 0) return;
-    then([&, id](HWND again) {
+    then([&, id, shown](HWND again) {
       EXPECT_EQ(owner.messages, (std::vector<PostedMessage>{{c.message, kExclamation}}));
       EXPECT_EQ(again, shown);
       EXPECT_EQ(itemText(again, id), c.typed);
