@@ -155,6 +155,86 @@ TEST_F(CustomStatusEditDialogTest, TextsStayWithinTheirRoomWithoutSplittingAChar
   EXPECT_EQ(str(dialog.getText()), std::u16string(253, u'x') + u"\u0416");
 }
 
+// OK refuses an empty text with a message and a text of spaces silently with the text
+// selected; the dialog stays open until a real text comes.
+TEST_F(CustomStatusEditDialogTest, OkRefusesEmptyAndSpacesOnlyTexts) {
+  CCustomStatusEditDialog dialog(PROTOCOL_JABBER, application);
+  dialog.setStore(store);
+  dialog.setType(STATUS_AWAY);
+  then([&](HWND edit) { command(edit, CCustomStatusEditDialog::COMMAND_OK); });
+  then([&](HWND box) {
+    EXPECT_EQ(box, platform::currentMessageBox());
+    EXPECT_TRUE(platform::answerMessageBox(IDOK));
+  });
+  then([&](HWND edit) {
+    EXPECT_EQ(CCustomStatusEditDialog::current()->hwnd(), edit);
+    const std::vector<platform::PlatformEvent> boxes = messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, resourceString(CCustomStatusEditDialog::STRING_EMPTY_TEXT));
+    EXPECT_EQ(boxes[0].style & 0xF0u, 64u);
+    SetWindowTextW(textOf(edit), u"   ");
+    command(edit, CCustomStatusEditDialog::COMMAND_OK);
+    EXPECT_TRUE(messageBoxes().empty());
+    DWORD start = 1, end = 0;
+    SendMessageW(textOf(edit), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 3u);
+    EXPECT_FALSE(dialog.isAccepted());
+    SetWindowTextW(textOf(edit), u" back at 3 ");
+    SendMessageW(listOf(edit), LB_SETCURSEL, 3, 0);
+    command(edit, CCustomStatusEditDialog::COMMAND_OK);
+  });
+  EXPECT_EQ(dialog.run(), 0);
+  EXPECT_TRUE(dialog.isAccepted());
+  EXPECT_EQ(dialog.getType(), STATUS_BUSY);
+  // Kept as typed: only a text of nothing but spaces is refused.
+  EXPECT_EQ(str(dialog.getText()), u" back at 3 ");
+}
+
+// The custom status file holds a fixed number of units; a text that would take it beyond that
+// is refused with a message instead of being lost when the file is written or read. An edit
+// counts the room of the entry it replaces as free.
+TEST_F(CustomStatusEditDialogTest, OkRefusesATextTheFileHasNoRoomFor) {
+  const std::u16string longText(CCustomStatus::MAX_TEXT_UNITS, u'\u00E9');
+  HTREEITEM last = nullptr;
+  for (std::intptr_t i = 1; store->fits(STATUS_AWAY, wide(longText), PROTOCOL_MSN); ++i) {
+    last = reinterpret_cast<HTREEITEM>(i);
+    ASSERT_EQ(store->add(last, STATUS_AWAY, wide(longText), PROTOCOL_MSN), CUSTOM_STATUS_ADDED);
+  }
+  const std::int32_t count = store->count(PROTOCOL_MSN);
+
+  CCustomStatusEditDialog fresh(PROTOCOL_MSN, application);
+  fresh.setStore(store);
+  then([&](HWND edit) {
+    SetWindowTextW(textOf(edit), longText.c_str());
+    command(edit, CCustomStatusEditDialog::COMMAND_OK);
+  });
+  then([&](HWND) { EXPECT_TRUE(platform::answerMessageBox(IDOK)); });
+  then([&](HWND edit) {
+    const std::vector<platform::PlatformEvent> boxes = messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, resourceString(CCustomStatusEditDialog::STRING_FILE_FULL));
+    EXPECT_FALSE(boxes[0].text.empty());
+    EXPECT_FALSE(fresh.isAccepted());
+    command(edit, CCustomStatusEditDialog::COMMAND_CANCEL);
+  });
+  EXPECT_EQ(fresh.run(), 0);
+  EXPECT_FALSE(fresh.isAccepted());
+  EXPECT_EQ(store->count(PROTOCOL_MSN), count);
+
+  CCustomStatusEditDialog replacing(PROTOCOL_MSN, application);
+  replacing.setStore(store);
+  replacing.setInitialText(wide(longText));
+  replacing.setReplacedItem(last);
+  then([&](HWND edit) {
+    SetWindowTextW(textOf(edit), (longText.substr(1) + u"e").c_str());
+    command(edit, CCustomStatusEditDialog::COMMAND_OK);
+  });
+  EXPECT_EQ(replacing.run(), 0);
+  EXPECT_TRUE(replacing.isAccepted());
+  EXPECT_TRUE(messageBoxes().empty());
+}
+
 TEST_F(CustomStatusEditDialogTest, NotAcceptedWhenItCannotOpen) {
   for (std::uint32_t type : {std::uint32_t{kResourceTypeDialog}, std::uint32_t{kResourceTypeMenuBar}}) {
     useLibraryWithout(type, type == kResourceTypeDialog ? CCustomStatusEditDialog::TEMPLATE_ID
