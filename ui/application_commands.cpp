@@ -91,24 +91,28 @@ void CApplication::showCustomStatusDialog(std::int32_t protocol) {
 
 void CApplication::showConnectionOptions() {
   auto* dialog = new CConnectionOptionsDialog();
+  dialog->setSettings(settingsStore);
   dialog->run();
   delete dialog;
 }
 
 void CApplication::showContactListOptions() {
   auto* dialog = new CContactListOptionsDialog();
+  dialog->setSettings(settingsStore);
   dialog->run();
   delete dialog;
 }
 
 void CApplication::showEncodingOptions() {
   auto* dialog = new CEncodingOptionsDialog();
+  dialog->setSettings(settingsStore);
   dialog->run();
   delete dialog;
 }
 
 void CApplication::showSoundOptions() {
   auto* dialog = new CSoundOptionsDialog();
+  dialog->setSettings(settingsStore);
   dialog->run();
   delete dialog;
 }

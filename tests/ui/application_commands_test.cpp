@@ -8,6 +8,7 @@
 #include "ui/accounts_dialog.h"
 #include "ui/add_contact_dialog.h"
 #include "ui/checkbox_message_dialog.h"
+#include "ui/contact_list_options_dialog.h"
 #include "ui/rename_contact_dialog.h"
 
 namespace application_test {
@@ -241,6 +242,36 @@ TEST_F(ApplicationCommandsTest, ConnectQuestionThatCannotBeShownIsNoAnswer) {
   EXPECT_EQ(app->settings()->getInt(bytes("LastConnectSel")), 1);
   EXPECT_TRUE(connections().empty());
   EXPECT_EQ(app->mainWindowObject()->modalWindows().count(), 0);
+}
+
+TEST_F(ApplicationCommandsTest, OptionDialogsOpenOverTheSettingsStore) {
+  struct Opener {
+    void (CApplication::*open)();
+    int templateId;
+  };
+  const Opener openers[] = {{&CApplication::showConnectionOptions, 282},
+                            {&CApplication::showContactListOptions, 280},
+                            {&CApplication::showEncodingOptions, 281},
+                            {&CApplication::showSoundOptions, 279}};
+  for (const Opener& o : openers) {
+    SCOPED_TRACE(o.templateId);
+    thenCommand(40058);
+    (app->*o.open)();
+    EXPECT_TRUE(steps.empty());
+    bool opened = false;
+    for (const auto& e : eventsOf("dialog")) {
+      if (e.templateId == o.templateId) opened = true;
+    }
+    EXPECT_TRUE(opened);
+  }
+  // What the contact list options store reaches the application's settings and its window.
+  then([](HWND dialog) {
+    CheckDlgButton(dialog, CContactListOptionsDialog::ONLINE_ONLY_ITEM, BST_CHECKED);
+    SendMessageW(dialog, WM_COMMAND, CContactListOptionsDialog::COMMAND_OK, 0);
+  });
+  app->showContactListOptions();
+  EXPECT_TRUE(app->settings()->getOnlineOnly());
+  EXPECT_TRUE(app->mainWindowObject()->isOnlineOnly());
 }
 
 }  // namespace
