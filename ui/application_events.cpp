@@ -147,24 +147,25 @@ void CApplication::onIncomingMessage(CMessageRecord& message) {
       return;
     }
     unknownSenderPromptOpen = true;
-    const CContactRecord senderCopy(sender);
+    CContactRecord asked(sender);
     const CMessageRecord messageCopy(message);
-    askAddUnknownSender(senderCopy);
+    askAddUnknownSender(asked);
     deliverMessage(messageCopy);
-    // The messages that came meanwhile, in their order; a sender already asked about is not
+    // The messages that came meanwhile, in their order; the sender just asked about is not
     // asked again.
     while (pendingMessages.top() >= 0) {
       CMessageRecord* next = *pendingMessages.cell(0);
       pendingMessages.removeAt(0);
       const CContactRecord& peer = next->getContact();
-      const bool sameSender = next->getProtocol() == senderCopy.getProtocol() &&
-                              peer.getContactId() == senderCopy.getContactId();
+      const bool sameSender = next->getProtocol() == asked.getProtocol() &&
+                              peer.getContactId() == asked.getContactId();
       const bool stillUnknown =
           !isListedAnywhere(peer.getContactId(), next->getProtocol()) &&
           conversations->findOpenChat(peer.getContactId(), next->getProtocol()) == nullptr;
       if (!sameSender && stillUnknown) {
-        const CContactRecord peerCopy(peer);
-        askAddUnknownSender(peerCopy);
+        asked.assign(peer);
+        asked.setProtocol(next->getProtocol());
+        askAddUnknownSender(asked);
       }
       deliverMessage(*next);
       delete next;

@@ -286,10 +286,11 @@ TEST_F(ApplicationEventsTest, OneUnknownSenderQuestionAtATimeTheOthersWaitInOrde
   connectSignedIn(PROTOCOL_JABBER);
   std::size_t stepsLeftWhileFirst = 0;
   then([&](HWND) {
-    // Two more messages arrive while the question is open; a nested question would take the
+    // More messages arrive while the question is open; a nested question would take the
     // next step.
     receive(PROTOCOL_JABBER, "one@x", "One", "second from one");
     receive(PROTOCOL_JABBER, "two@x", "Two", "from two");
+    receive(PROTOCOL_JABBER, "two@x", "Two", "again from two");
     stepsLeftWhileFirst = steps.size();
     EXPECT_TRUE(platform::answerMessageBox(IDNO));
   });
@@ -307,7 +308,8 @@ TEST_F(ApplicationEventsTest, OneUnknownSenderQuestionAtATimeTheOthersWaitInOrde
   ASSERT_GE(fromOne.size(), 2u);
   EXPECT_EQ(fromOne[0], "first from one");
   EXPECT_EQ(fromOne[1], "second from one");
-  EXPECT_EQ(history(PROTOCOL_JABBER, "two@x"), (std::vector<std::string>{"from two"}));
+  EXPECT_EQ(history(PROTOCOL_JABBER, "two@x"),
+            (std::vector<std::string>{"from two", "again from two"}));
 }
 
 TEST_F(ApplicationEventsTest, AuthorizationRequestsAreShownOneAfterAnother) {
