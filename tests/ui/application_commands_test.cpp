@@ -1,6 +1,7 @@
 // The application's commands: connections, contacts and the accounts flow.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -246,17 +247,17 @@ TEST_F(ApplicationCommandsTest, ConnectQuestionThatCannotBeShownIsNoAnswer) {
 
 TEST_F(ApplicationCommandsTest, OptionDialogsOpenOverTheSettingsStore) {
   struct Opener {
-    void (CApplication::*open)();
+    std::function<void(CApplication&)> open;
     int templateId;
   };
-  const Opener openers[] = {{&CApplication::showConnectionOptions, 282},
-                            {&CApplication::showContactListOptions, 280},
-                            {&CApplication::showEncodingOptions, 281},
-                            {&CApplication::showSoundOptions, 279}};
+  const Opener openers[] = {{[](CApplication& a) { a.showConnectionOptions(); }, 282},
+                            {[](CApplication& a) { a.showContactListOptions(); }, 280},
+                            {[](CApplication& a) { a.showEncodingOptions(); }, 281},
+                            {[](CApplication& a) { a.showSoundOptions(); }, 279}};
   for (const Opener& o : openers) {
     SCOPED_TRACE(o.templateId);
     thenCommand(40058);
-    (app->*o.open)();
+    o.open(*app);
     EXPECT_TRUE(steps.empty());
     bool opened = false;
     for (const auto& e : eventsOf("dialog")) {
