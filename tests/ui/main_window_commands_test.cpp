@@ -299,5 +299,45 @@ TEST_F(MainWindowCommandsTest, EnterOnAContactOpensItsChat) {
   EXPECT_EQ(dialogs[0].templateId, 145);
 }
 
+TEST_F(MainWindowCommandsTest, AutoConnectSignsInEveryServiceWithItsSavedStatusAndTextWhenAsked) {
+  const std::int32_t saved[] = {0, STATUS_AWAY, STATUS_ONLINE, STATUS_BUSY, STATUS_INVISIBLE,
+                                STATUS_NOT_AVAILABLE, STATUS_AWAY};
+  for (std::int32_t p = PROTOCOL_ICQ; p <= PROTOCOL_GOOGLE_TALK; ++p) {
+    CConInfo account;
+    account.setProtocol(p);
+    account.setLogin(bytes("me"));
+    account.setPassword(bytes("secret"));
+    account.setStatus(saved[p]);
+    account.setStatusText(bytes("caf\xC3\xA9"));
+    settings().storeAccount(account);
+  }
+  settings().setAutoconnect(0);
+  window->autoConnect();
+  EXPECT_TRUE(madeSessions().empty());
+
+  settings().setAutoconnect(1);
+  window->autoConnect();
+  EXPECT_EQ(madeSessions(), (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                                {PROTOCOL_ICQ, STATUS_AWAY},
+                                {PROTOCOL_AOL, STATUS_ONLINE},
+                                {PROTOCOL_MSN, STATUS_BUSY},
+                                {PROTOCOL_YAHOO, STATUS_INVISIBLE},
+                                {PROTOCOL_JABBER, STATUS_NOT_AVAILABLE},
+                                {PROTOCOL_GOOGLE_TALK, STATUS_AWAY},
+                            }));
+  EXPECT_EQ(str(sessionOf(PROTOCOL_JABBER)->sessionAccount()->getStatusText()), "caf\xC3\xA9");
+  EXPECT_EQ(window->protocolStatus(PROTOCOL_GOOGLE_TALK), STATUS_AWAY);
+  EXPECT_TRUE(eventsOf("messageBox").empty());
+}
+
+TEST_F(MainWindowCommandsTest, KeepAliveReachesTheSettingAndTheHub) {
+  window->setKeepAlive(true);
+  EXPECT_TRUE(settings().getKeepAlive());
+  EXPECT_TRUE(app->sessionHub()->keepAliveOn());
+  window->setKeepAlive(false);
+  EXPECT_FALSE(settings().getKeepAlive());
+  EXPECT_FALSE(app->sessionHub()->keepAliveOn());
+}
+
 }  // namespace
 }  // namespace main_window_test
