@@ -191,15 +191,10 @@ class CApplication : public CApplicationBase,
   bool isProtocolConnected(std::int32_t protocol);
 
  private:
-  CConversationManager* conversations = nullptr;
-  CSettings* settingsStore = nullptr;
-  CSessionHub* hub = nullptr;
-  CCustomStatusStore* statusStore = nullptr;
-  CContactArray contactList;
   // The index in contactList of the service's contact, or -1.
   std::int32_t findListedIndex(const CByteString& contactId, std::int32_t protocol);
   // In the service's own list when the service is known, else in any service's list.
-  bool isListedAnywhere(const CByteString& contactId, std::int32_t protocol);
+  bool isListed(const CByteString& contactId, std::int32_t protocol);
   // Stores and shows a received message and plays its notification.
   void deliverMessage(const CMessageRecord& message);
   // Asks whether to add a sender who is not listed; true for yes (the add flow has run).
@@ -209,6 +204,11 @@ class CApplication : public CApplicationBase,
   // The connect question of the accounts flow; false when it could not be shown.
   bool askConnectAll(bool& all);
 
+  CConversationManager* conversations = nullptr;
+  CSettings* settingsStore = nullptr;
+  CSessionHub* hub = nullptr;
+  CCustomStatusStore* statusStore = nullptr;
+  CContactArray contactList;
   CApplicationEventSink* sink = nullptr;
   SessionCreator creators[7] = {};
   CDeviceIdReader* deviceReader = nullptr;

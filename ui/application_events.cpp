@@ -119,7 +119,7 @@ void CApplication::onConnectionLost(CContactRecord&) {}
 void CApplication::onContactBlocked(CContactRecord&) {}
 void CApplication::onContactAllowed(CContactRecord&) {}
 
-bool CApplication::isListedAnywhere(const CByteString& contactId, std::int32_t protocol) {
+bool CApplication::isListed(const CByteString& contactId, std::int32_t protocol) {
   if (mainWindowObjectPtr == nullptr) return false;
   if (protocol >= PROTOCOL_ICQ && protocol <= PROTOCOL_GOOGLE_TALK) {
     return mainWindowObjectPtr->findContact(contactId, protocol) != nullptr;
@@ -138,7 +138,7 @@ void CApplication::onIncomingMessage(CMessageRecord& message) {
     delete decoded;
   }
   const std::int32_t protocol = message.getProtocol();
-  const bool unknown = !isListedAnywhere(sender.getContactId(), protocol) &&
+  const bool unknown = !isListed(sender.getContactId(), protocol) &&
                        conversations->findOpenChat(sender.getContactId(), protocol) == nullptr;
   if (unknown) {
     if (unknownSenderPromptOpen) {
@@ -160,7 +160,7 @@ void CApplication::onIncomingMessage(CMessageRecord& message) {
       const bool sameSender = next->getProtocol() == asked.getProtocol() &&
                               peer.getContactId() == asked.getContactId();
       const bool stillUnknown =
-          !isListedAnywhere(peer.getContactId(), next->getProtocol()) &&
+          !isListed(peer.getContactId(), next->getProtocol()) &&
           conversations->findOpenChat(peer.getContactId(), next->getProtocol()) == nullptr;
       if (!sameSender && stillUnknown) {
         asked.assign(peer);
