@@ -656,8 +656,15 @@ INT_PTR CChatWindow::handleDialogMessage(HWND dialog, UINT message, WPARAM wPara
       }
       return 0;
     }
+    case WM_PAINT: {
+      // Painting starts with the erase, which draws the icon strip.
+      PAINTSTRUCT paint{};
+      if (BeginPaint(dialog, &paint) != nullptr) EndPaint(dialog, &paint);
+      return 1;
+    }
     case WM_ERASEBKGND:
       paintIconStrip();
+      SetWindowLongPtrW(dialog, DWL_MSGRESULT, 1);
       return 1;
     case WM_KEYUP:
       return (wParam == VK_UP || wParam == VK_DOWN) ? 1 : 0;

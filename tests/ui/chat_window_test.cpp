@@ -616,3 +616,24 @@ TEST_F(ChatWindowTest, MessagesWhileTheWindowIsBehindAreUnreadUntilItComesToTheF
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChatWindowTest, TheStatusIconIsPaintedInTheTopLeftStrip) {
+  manager->openChat(contact(PROTOCOL_JABBER, "jane", "Jane", STATUS_AWAY));
+  ASSERT_TRUE(window->isOpen());
+  EXPECT_EQ(window->statusIconId(), 259);
+  platform::paintScreen();
+  RECT frame{};
+  GetWindowRect(window->dialogWindow(), &frame);
+  const std::vector<std::uint32_t> pixels = vux::gdi::screenPixels();
+  int coloured = 0;
+  for (int y = frame.top; y < frame.top + 16; ++y) {
+    for (int x = frame.left; x < frame.left + 16; ++x) {
+      if ((pixels[static_cast<std::size_t>(y * vux::gdi::kScreenWidth + x)] & 0xFFFFFF) != 0xFFFFFF) ++coloured;
+    }
+  }
+  EXPECT_GT(coloured, 16);
+}
+
+}  // namespace
