@@ -224,6 +224,9 @@ VuxApp::~VuxApp() {
             if (pid_t holder = singleInstanceHolder(); holder > 0) {
                 why = "; process " + std::to_string(holder) +
                       " of this user holds the single-instance name, so the program handed over to it";
+            } else if (exitCode_ == 0) {
+                why = "; when another vux or application test of this user ran meanwhile, it held the "
+                      "single-instance name and the program handed over to it";
             }
             return failure("the program ended (exit code " + std::to_string(exitCode_) +
                            ") before its control socket answered" + why);
