@@ -121,9 +121,14 @@ json treeItems(HWND tree, HTREEITEM first, int depth) {
 
 json controlState(HWND control) {
     std::u16string cls = className(control);
+    // A password box shows its length only: what the screen shows, never the secret.
+    bool masked = sameClass(cls, WC_EDIT) &&
+                  (static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)) & ES_PASSWORD) != 0;
+    std::u16string text = windowText(control);
+    if (masked) text.assign(text.size(), u'*');
     json entry{{"id", GetDlgCtrlID(control)},
                {"class", utf8(cls)},
-               {"text", utf8(windowText(control))},
+               {"text", utf8(text)},
                {"visible", IsWindowVisible(control) != FALSE},
                {"enabled", IsWindowEnabled(control) != FALSE},
                {"focused", GetFocus() == control}};

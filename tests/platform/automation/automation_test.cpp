@@ -29,6 +29,7 @@ constexpr WORD kCheck = 1061;
 constexpr WORD kList = 1000;
 constexpr WORD kEdit = 1011;
 constexpr WORD kTree = 1057;
+constexpr WORD kPassword = 1012;
 
 std::vector<std::pair<WORD, WORD>> g_commands;  // (id, notification)
 std::vector<UINT> g_notifications;
@@ -58,6 +59,8 @@ std::vector<std::uint8_t> dialogBytes() {
         {WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 4, 30, 200, 60, kList, u"LISTBOX", u""},
         {WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 4, 100, 200, 20, kEdit, u"EDIT", u"hello"},
         {WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 4, 130, 200, 100, kTree, u"SysTreeView32", u""},
+        {WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_PASSWORD, 0, 4, 234, 200, 20, kPassword, u"EDIT",
+         u"s3cret"},
     };
     return vux::resource::encodeDialogTemplate(t);
 }
@@ -157,6 +160,21 @@ TEST_F(AutomationTest, ScreenDescribesTheForegroundDialogAndItsControls) {
     ASSERT_EQ(windows["windows"].size(), 1u) << "the interface's own windows are not listed";
     EXPECT_EQ(windows["windows"][0]["class"], "#32770");
     EXPECT_TRUE(windows["windows"][0]["template"].is_null()) << "a template from memory has no resource id";
+}
+
+TEST_F(AutomationTest, APasswordBoxShowsOnlyItsLength) {
+    HWND dialog = openModeless();
+    for (const char* op : {R"({"op":"screen"})", R"({"op":"windows"})"}) {
+        std::string answer = platform::automation::handleRequest(op);
+        EXPECT_EQ(answer.find("s3cret"), std::string::npos) << answer;
+    }
+    json screen = ask(R"({"op":"screen"})");
+    const json* password = findControl(screen, kPassword);
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ((*password)["text"], "******");
+    char16_t typed[16] = {};
+    GetDlgItemTextW(dialog, kPassword, typed, 16);
+    EXPECT_EQ(std::u16string(typed), u"s3cret") << "the box itself keeps the text";
 }
 
 TEST_F(AutomationTest, ControlChangesArriveAsAPersonsWouldAfterTheAnswer) {
