@@ -36,9 +36,9 @@ int main() {
   std::unique_ptr<platform::LoopWaiter> waiter = vux::display::makeLoopWaiter(*presenter);
   platform::setLoopWaiter(waiter.get());
   platform::installShell();
+  // The control socket serves tests and tools; the program runs on without it.
   if (!platform::automation::startControlSocketFromEnvironment(error)) {
     std::fprintf(stderr, "vux: %s\n", error.c_str());
-    return 1;
   }
 
   application->setSessionCreator(PROTOCOL_JABBER, createJabberProtocol);

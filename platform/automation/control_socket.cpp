@@ -210,6 +210,14 @@ int listenAt(const std::string& path, std::string& error) {
             error = "something that is not a socket is in the way at " + path;
             return -1;
         }
+        // A socket some running program still answers on is its own; only a dead one goes.
+        int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        bool live = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        if (probe >= 0) ::close(probe);
+        if (live) {
+            error = "another program serves the control socket at " + path;
+            return -1;
+        }
         if (::unlink(path.c_str()) != 0) {
             error = "the old socket at " + path + " cannot be removed: " + std::strerror(errno);
             return -1;

@@ -349,6 +349,21 @@ TEST_F(AutomationTest, TheSocketRefusesWhatItMustNotServe) {
 
     EXPECT_FALSE(platform::automation::startControlSocket(std::string(200, 'x'), error));
 
+    // A socket another program still listens on is left to it; one left behind is replaced.
+    path = socketPath("vux-control-taken-");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+    int other = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(other, 1), 0);
+    EXPECT_FALSE(platform::automation::startControlSocket(path, error));
+    EXPECT_NE(error.find("another program"), std::string::npos) << error;
+    EXPECT_EQ(::access(path.c_str(), F_OK), 0) << "the other program's socket stays";
+    ::close(other);
+    EXPECT_TRUE(platform::automation::startControlSocket(path, error)) << error;
+    platform::automation::stopControlSocket();
+
     path = socketPath("vux-control-long-");
     ASSERT_TRUE(platform::automation::startControlSocket(path, error)) << error;
     std::string answer;
