@@ -1,4 +1,5 @@
 #include "platform/instance/instance.h"
+#include "platform/instance/instance_socket.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -117,6 +119,36 @@ TEST(InstanceTest, ACrashedHolderFreesTheName) {
     EXPECT_TRUE(CloseHandle(mutex));
 }
 
+// A program with a settings folder of its own is not kept out by one that uses another.
+TEST(InstanceTest, NamesAreScopedToTheSettingsFolder) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    std::string before = saved != nullptr ? saved : "";
+    std::string name = uniqueName("scope");
+    std::string first = ::testing::TempDir() + "vux-scope-a-" + std::to_string(::getpid());
+    std::string second = ::testing::TempDir() + "vux-scope-b-" + std::to_string(::getpid());
+    ::setenv("XDG_CONFIG_HOME", first.c_str(), 1);
+    Holder holder(name);
+    ASSERT_EQ(holder.line(), "ready 0");
+
+    ::setenv("XDG_CONFIG_HOME", second.c_str(), 1);
+    HANDLE apart = CreateMutexW(nullptr, FALSE, wide(name).c_str());
+    ASSERT_NE(apart, nullptr);
+    EXPECT_EQ(GetLastError(), 0u) << "another settings folder is another scope";
+    EXPECT_TRUE(CloseHandle(apart));
+
+    ::setenv("XDG_CONFIG_HOME", first.c_str(), 1);
+    HANDLE same = CreateMutexW(nullptr, FALSE, wide(name).c_str());
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(CloseHandle(same));
+
+    if (saved != nullptr) {
+        ::setenv("XDG_CONFIG_HOME", before.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
 TEST(InstanceTest, HandlesInOneProcessShareTheNameUntilTheLastIsClosed) {
     std::string name = uniqueName("local");
     HANDLE first = CreateMutexW(nullptr, TRUE, wide(name).c_str());
@@ -153,7 +185,7 @@ TEST(InstanceTest, HandlesInOneProcessShareTheNameUntilTheLastIsClosed) {
 TEST(InstanceTest, AnotherUserOnThisUsersAddressIsNotTakenForARunningInstance) {
     if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     std::string name = uniqueName("squat");
-    std::string path = "vux-mutex/0/" + name;
+    platform::instance::Address address = platform::instance::addressOf(wide(name));
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     pid_t pid = ::fork();
@@ -161,11 +193,8 @@ TEST(InstanceTest, AnotherUserOnThisUsersAddressIsNotTakenForARunningInstance) {
         // Another user binds the address this user's mutex would have.
         if (::setuid(65534) != 0) ::_exit(1);
         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path + 1, path.data(), path.size());
-        auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 4) != 0) ::_exit(2);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address.address), address.length) != 0 || ::listen(fd, 4) != 0)
+            ::_exit(2);
         (void)!::write(ready[1], "r", 1);
         for (;;) ::pause();
     }
