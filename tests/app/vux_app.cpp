@@ -164,6 +164,21 @@ VuxApp::~VuxApp() {
         for (const std::string& record : options.settings) file << record << '\r';
         if (!file) return ::testing::AssertionFailure() << "could not write " << settingsPath();
     }
+    if (options.besideOf == nullptr) {
+        // Another vux of this user (a developer's, or another checkout's tests) would take
+        // this start over; wait until it has gone.
+        auto deadline = deadlineAfter(3 * kWaitMs);
+        pid_t holder = singleInstanceHolder();
+        while (holder > 0 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(kPollPause * 5);
+            holder = singleInstanceHolder();
+        }
+        if (holder > 0) {
+            return ::testing::AssertionFailure() << "process " << holder
+                                                 << " of this user holds the single-instance name, so a new vux "
+                                                    "would hand over to it";
+        }
+    }
     int instance = ++nextInstance;
     socket_ = home_ + "/control-" + std::to_string(instance) + ".sock";
     log_ = home_ + "/vux-" + std::to_string(instance) + ".log";

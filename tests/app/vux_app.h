@@ -31,7 +31,8 @@
 // Only one vux runs per user at a time (a second one hands over to the first and ends), so
 // the tests of this program run one after another (ctest: RESOURCE_LOCK vux_instance). The
 // name is the user's on the whole machine: a vux or an application test of the same user
-// running elsewhere at the same time makes start() fail, and the failure says so.
+// running elsewhere makes start() wait (up to a minute) until it has gone, and fail saying so
+// when it stays.
 #pragma once
 
 #include <gtest/gtest.h>
