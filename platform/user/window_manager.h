@@ -29,8 +29,6 @@ void setModalIdleHook(ModalIdleHook hook);
 // Runs the loop until ended() holds or a quit arrives (which is posted again for the outer
 // loop). Posted messages and timers keep being dispatched.
 void runModalLoop(HWND modalWindow, const std::function<bool()>& ended);
-// The modal windows open now, innermost last.
-std::vector<HWND> modalWindows();
 
 // A person's input. Keys go to the focus window (WM_KEYDOWN/WM_KEYUP, text as WM_CHAR),
 // after the key filter (the soft keys and Back) has had its say; a tap goes to the deepest
