@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,26 +38,6 @@ std::string shortened(const json& value, std::size_t limit = 3000) {
     std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
     if (text.size() > limit) text = text.substr(0, limit) + " ...";
     return text;
-}
-
-// The process that holds the program's single-instance name for this user, or 0. The name is
-// the platform's abstract socket address of the mutex; this only explains a failed start.
-pid_t singleInstanceHolder() {
-    std::string path = "vux-mutex/" + std::to_string(::getuid()) + "/{5E2A91C4-7D3B-4F60-9A18-C2E47B0D6F35}";
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, path.data(), path.size());
-    auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return 0;
-    pid_t holder = 0;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-        ucred credentials{};
-        socklen_t size = sizeof credentials;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0) holder = credentials.pid;
-    }
-    ::close(fd);
-    return holder;
 }
 
 bool isTemplate(const json& screen, int templateId) {
@@ -164,21 +142,6 @@ VuxApp::~VuxApp() {
         for (const std::string& record : options.settings) file << record << '\r';
         if (!file) return ::testing::AssertionFailure() << "could not write " << settingsPath();
     }
-    if (options.besideOf == nullptr) {
-        // Another vux of this user (a developer's, or another checkout's tests) would take
-        // this start over; wait until it has gone.
-        auto deadline = deadlineAfter(3 * kWaitMs);
-        pid_t holder = singleInstanceHolder();
-        while (holder > 0 && Clock::now() < deadline) {
-            std::this_thread::sleep_for(kPollPause * 5);
-            holder = singleInstanceHolder();
-        }
-        if (holder > 0) {
-            return ::testing::AssertionFailure() << "process " << holder
-                                                 << " of this user holds the single-instance name, so a new vux "
-                                                    "would hand over to it";
-        }
-    }
     int instance = ++nextInstance;
     socket_ = home_ + "/control-" + std::to_string(instance) + ".sock";
     log_ = home_ + "/vux-" + std::to_string(instance) + ".log";
@@ -236,12 +199,8 @@ VuxApp::~VuxApp() {
     if (!connectControl(kWaitMs)) {
         if (!running()) {
             std::string why;
-            if (pid_t holder = singleInstanceHolder(); holder > 0) {
-                why = "; process " + std::to_string(holder) +
-                      " of this user holds the single-instance name, so the program handed over to it";
-            } else if (exitCode_ == 0) {
-                why = "; when another vux or application test of this user ran meanwhile, it held the "
-                      "single-instance name and the program handed over to it";
+            if (exitCode_ == 0) {
+                why = "; a vux with the same settings folder was running, and the program handed over to it";
             }
             return failure("the program ended (exit code " + std::to_string(exitCode_) +
                            ") before its control socket answered" + why);
