@@ -31,9 +31,11 @@ void appendTwoDigits(CWString& out, std::int32_t value) {
 CChatView::~CChatView() {
   delete view;
   view = nullptr;
+  htmlView = nullptr;
 }
 
 bool CChatView::create(HWND parent) {
+  forgetShown();
   const HINSTANCE instance = appInstanceHandle();
   WNDCLASSW existing{};
   if (!GetClassInfoW(instance, CONTAINER_CLASS, &existing)) {
@@ -53,7 +55,8 @@ bool CChatView::create(HWND parent) {
                                 100, container, nullptr, instance, nullptr);
   if (htmlControl == nullptr) return false;
   delete view;
-  view = new (std::nothrow) CHtmlMessageView(htmlControl);
+  htmlView = new (std::nothrow) CHtmlMessageView(htmlControl);
+  view = htmlView;
   return view != nullptr;
 }
 
@@ -69,20 +72,114 @@ void CChatView::scroll(int direction) {
   SendMessageW(display, WM_VSCROLL, direction > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0);
 }
 
+void CChatView::setList(CConversationMessageList* list) {
+  // Another list, or none, ends what the view showed: a list made later at the same address is
+  // a history of its own.
+  if (list != messages) forgetShown();
+  messages = list;
+}
+
 void CChatView::renderConversation() {
   if (view == nullptr) return;
+  if (!appendNewMessages()) renderAll();
+}
+
+void CChatView::renderAll() {
+  forgetShown();
   view->clear(true);
   if (messages == nullptr || messages->count() == 0) return;
   std::uint32_t cursor = messages->rewind();
+  const std::uint32_t firstNumber = cursor;
+  bool complete = true;
+  CMessageRecord message;
   while (cursor != 0) {
-    CMessageRecord message;
     messages->readNext(message, cursor);
-    appendMessage(message, false);
+    if (shownFirstNumber == 0) {
+      shownFirst = message;
+      shownFirstNumber = firstNumber;
+    }
+    if (!appendMessage(message, false)) complete = false;
   }
   view->render();
+  if (complete && shownFirstNumber != 0) {
+    shownLast = message;
+    rememberShown();
+  } else {
+    forgetShown();
+  }
 }
 
-void CChatView::appendMessage(const CMessageRecord& message, bool renderNow) {
+namespace {
+
+// Whether two messages give the same lines in the history.
+bool sameShown(const CMessageRecord& a, const CMessageRecord& b) {
+  const CContactRecord& x = a.getContact();
+  const CContactRecord& y = b.getContact();
+  if (x.getProtocol() != y.getProtocol() || !(x.getContactId() == y.getContactId()) ||
+      !(x.getName() == y.getName()) || !(a.text() == b.text())) {
+    return false;
+  }
+  CDateTime s;
+  CDateTime t;
+  a.getTimestamp(s);
+  b.getTimestamp(t);
+  return s.year() == t.year() && s.month() == t.month() && s.day() == t.day() &&
+         s.hour() == t.hour() && s.minute() == t.minute() && s.second() == t.second();
+}
+
+}  // namespace
+
+bool CChatView::appendNewMessages() {
+  // The view must hold exactly what the last render left in it, for this list.
+  if (htmlView == nullptr || messages == nullptr || shownList != messages ||
+      shownFirstNumber == 0 || htmlView->revision() != shownRevision) {
+    return false;
+  }
+  // A list only grows at its end, its messages numbered one after another; anything else (a
+  // cleared or renumbered list) shows as counts that disagree or other first and last messages.
+  const std::int32_t added = messages->count() - shownCount;
+  if (added < 0 || messages->lastNumber() - shownLastNumber != added) return false;
+  if (messages->rewind() != shownFirstNumber) return false;
+  CMessageRecord message;
+  std::uint32_t cursor = shownFirstNumber;
+  messages->readNext(message, cursor);
+  if (!sameShown(message, shownFirst)) return false;
+  cursor = static_cast<std::uint32_t>(shownLastNumber);
+  messages->readNext(message, cursor);
+  if (!sameShown(message, shownLast)) return false;
+  if ((cursor == 0) != (added == 0)) return false;
+
+  bool complete = true;
+  while (cursor != 0) {
+    messages->readNext(message, cursor);
+    if (!appendMessage(message, false)) complete = false;
+  }
+  view->render();
+  if (complete) {
+    if (added > 0) shownLast = message;
+    rememberShown();
+  } else {
+    forgetShown();
+  }
+  return true;
+}
+
+void CChatView::forgetShown() {
+  shownList = nullptr;
+  shownRevision = 0;
+  shownCount = 0;
+  shownLastNumber = 0;
+  shownFirstNumber = 0;
+}
+
+void CChatView::rememberShown() {
+  shownList = messages;
+  shownRevision = htmlView != nullptr ? htmlView->revision() : 0;
+  shownCount = messages->count();
+  shownLastNumber = messages->lastNumber();
+}
+
+bool CChatView::appendMessage(const CMessageRecord& message, bool renderNow) {
   const CContactRecord& peer = message.getContact();
   const std::int32_t service = peer.getProtocol();
 
@@ -91,7 +188,7 @@ void CChatView::appendMessage(const CMessageRecord& message, bool renderNow) {
   // UTF-8 never takes fewer bytes than UTF-16 units, so the text fits with its line feed.
   const CByteString& bytes = message.text();
   CWString* textHeap = newWString(bytes.length() + 1);
-  if (textHeap == nullptr) return;
+  if (textHeap == nullptr) return false;
   CWString text = CWString::aliasOf(*textHeap);
   utf8ToUtf16(bytes, text);
   text.append(u"\n"_ws);
@@ -123,6 +220,7 @@ void CChatView::appendMessage(const CMessageRecord& message, bool renderNow) {
     view->setItalic(false);
   }
   delete textHeap;
+  return true;
 }
 
 LRESULT CChatView::containerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -15,6 +15,9 @@ constexpr std::int32_t PIECE_MARKUP_UNITS = 48;
 // The display procedure has no other way to reach its view; there is one view at a time.
 CHtmlMessageView* htmlViewInstance = nullptr;
 bool scrollPending = false;
+// Revisions are counted over all views, so a view made where an earlier one was never takes
+// over its revision.
+std::uint64_t lastRevision = 0;
 
 void appendHexByte(CWString& out, std::uint32_t value) {
   static const char16_t digits[] = u"0123456789ABCDEF";
@@ -26,6 +29,7 @@ void appendHexByte(CWString& out, std::uint32_t value) {
 
 CHtmlMessageView::CHtmlMessageView(HWND control) : CChatLogView(control) {
   html = newWString(INITIAL_HTML_CAPACITY);
+  revisionValue = ++lastRevision;
   scrollPending = false;
   CHtmlMessageView* const previous = htmlViewInstance;
   htmlViewInstance = this;
@@ -90,6 +94,7 @@ bool CHtmlMessageView::appendHtml(const CWString& piece) {
 
 void CHtmlMessageView::addText(const CWString& text, COLORREF colour, std::int32_t service,
                                bool renderNow) {
+  revisionValue = ++lastRevision;
   CWString* escaped = escapeHtmlText(text);
   if (escaped == nullptr) return;
   CWString* shown = CSmileySet::substitute(*escaped, service);
@@ -118,6 +123,7 @@ void CHtmlMessageView::addText(const CWString& text, COLORREF colour, std::int32
 }
 
 void CHtmlMessageView::clear(bool emptyDisplay) {
+  revisionValue = ++lastRevision;
   if (html != nullptr) CWString::aliasOf(*html).clear();
   if (emptyDisplay && htmlControl != nullptr) {
     SendMessageW(htmlControl, DTM_ENDOFSOURCE, 0, 0);

@@ -23,6 +23,10 @@ class CHtmlMessageView : public CChatLogView {
   void setBold(bool on) override { bold = on; }
   void setItalic(bool on) override { italic = on; }
 
+  // Changes with every addText and clear, and differs between any two views: equal revisions
+  // mean the HTML is still what it was.
+  std::uint64_t revision() const { return revisionValue; }
+
   // The HTML of the whole history as built so far.
   CWString htmlText() const;
   HWND displayWindow() const { return display; }
@@ -43,4 +47,5 @@ class CHtmlMessageView : public CChatLogView {
   bool bold = false;
   bool italic = false;
   WNDPROC displayProc = nullptr;
+  std::uint64_t revisionValue = 0;
 };

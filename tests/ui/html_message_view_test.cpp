@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -336,5 +339,148 @@ TEST_F(HtmlMessageViewTest, ADestroyedDialogLeavesTheViewWithoutWindows) {
   chat->renderConversation();
   SUCCEED();
 }
+
+
+// ---- Rendering only what is new ---------------------------------------------------------
+
+// The HTML a chat view that has never shown anything makes of the list.
+std::u16string fullHtml(CConversationMessageList& messages, HWND parent) {
+  CChatView fresh;
+  if (!fresh.create(parent)) return u"(no view)";
+  fresh.setList(&messages);
+  fresh.renderConversation();
+  return toStd(static_cast<CHtmlMessageView*>(fresh.logView())->htmlText());
+}
+
+CMessageRecord numbered(std::int32_t service, int i) {
+  static const char* const texts[] = {"hi :)", "a <b> & c\nsecond line :-(", "(y) ;) 8-)",
+                                      "&#62;:o plain", "  spaced  out  "};
+  const bool mine = i % 3 == 1;
+  return makeMessage(service, mine ? "You" : "bob@example.org", mine ? "Me" : "Bob",
+                     std::string(texts[i % 5]) + " #" + std::to_string(i), 9 + i % 12, i % 60);
+}
+
+CMessageRecord notice(const std::string& text) {
+  return makeMessage(0, "Vux", "*** Vux", text, 12, 0);
+}
+
+class IncrementalRenderTest : public HtmlMessageViewTest {
+ protected:
+  // Renders and tells whether the control was emptied first, as a full rebuild does.
+  bool renderWasFull() {
+    ControlSpy::messages.clear();
+    chat->renderConversation();
+    // A full rebuild empties the control before the render empties it again.
+    return ControlSpy::count(DTM_CLEAR) == 2;
+  }
+};
+
+TEST_F(IncrementalRenderTest, MessagesArrivingOneByOneGiveTheHtmlOfAFullRender) {
+  CConversationMessageList other;
+  ControlSpy::attach(chat->htmlControlWindow());
+  chat->renderConversation();  // nothing to show yet
+  EXPECT_EQ(html(), u"");
+
+  int next = 0;
+  for (; next < 6; ++next) {
+    list.append(next == 3 ? notice(" Alice says: hello :)") : numbered(PROTOCOL_JABBER, next));
+    const bool full = renderWasFull();
+    EXPECT_EQ(full, next == 0) << "message " << next;
+    EXPECT_EQ(html(), fullHtml(list, mainWindow.hwnd())) << "message " << next;
+  }
+  // Rendering again with nothing new shows the same.
+  const std::u16string before = html();
+  EXPECT_FALSE(renderWasFull());
+  EXPECT_EQ(html(), before);
+
+  // Another conversation, with messages of another service, and back to the first one, which
+  // has grown meanwhile.
+  other.append(numbered(PROTOCOL_MSN, 40));
+  other.append(numbered(PROTOCOL_MSN, 41));
+  chat->setList(&other);
+  EXPECT_TRUE(renderWasFull());
+  EXPECT_EQ(html(), fullHtml(other, mainWindow.hwnd()));
+  other.append(numbered(PROTOCOL_MSN, 42));
+  EXPECT_FALSE(renderWasFull());
+  EXPECT_EQ(html(), fullHtml(other, mainWindow.hwnd()));
+
+  list.append(notice(" Bob is away"));
+  list.append(numbered(PROTOCOL_JABBER, next++));
+  chat->setList(&list);
+  EXPECT_TRUE(renderWasFull());
+  EXPECT_EQ(html(), fullHtml(list, mainWindow.hwnd()));
+  list.append(numbered(PROTOCOL_JABBER, next++));
+  list.append(numbered(PROTOCOL_JABBER, next++));
+  EXPECT_FALSE(renderWasFull());
+  EXPECT_EQ(html(), fullHtml(list, mainWindow.hwnd()));
+  chat->setList(nullptr);
+}
+
+// Each change leaves the view with something else than the last render put there, so the next
+// render must rebuild everything.
+struct FallbackCase {
+  const char* what;
+  std::function<void(CChatView&, std::optional<CConversationMessageList>&)> change;
+};
+
+void PrintTo(const FallbackCase& c, std::ostream* out) { *out << c.what; }
+
+class RenderFallbackTest : public HtmlMessageViewTest,
+                           public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(RenderFallbackTest, RebuildsEverything) {
+  std::optional<CConversationMessageList> messages(std::in_place);
+  for (int i = 0; i < 3; ++i) messages->append(numbered(PROTOCOL_ICQ, i));
+  chat->setList(&*messages);
+  chat->renderConversation();
+  ASSERT_EQ(html(), fullHtml(*messages, mainWindow.hwnd()));
+
+  GetParam().change(*chat, messages);
+  messages->append(numbered(PROTOCOL_ICQ, 20));
+  ControlSpy::attach(chat->htmlControlWindow());
+  chat->renderConversation();
+  EXPECT_EQ(ControlSpy::count(DTM_CLEAR), 2);
+  EXPECT_EQ(html(), fullHtml(*messages, mainWindow.hwnd()));
+  chat->setList(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RenderFallbackTest,
+    ::testing::Values(
+        FallbackCase{"ClearedAndRefilledLonger",
+                     [](CChatView&, std::optional<CConversationMessageList>& m) {
+                       m->clear();
+                       for (int i = 10; i < 15; ++i) m->append(numbered(PROTOCOL_ICQ, i));
+                     }},
+        FallbackCase{"ClearedAndRefilledAsLong",
+                     [](CChatView&, std::optional<CConversationMessageList>& m) {
+                       m->clear();
+                       for (int i = 10; i < 12; ++i) m->append(numbered(PROTOCOL_ICQ, i));
+                     }},
+        FallbackCase{"MadeAnewInTheSamePlace",
+                     [](CChatView&, std::optional<CConversationMessageList>& m) {
+                       m.reset();
+                       m.emplace();
+                       for (int i = 10; i < 16; ++i) m->append(numbered(PROTOCOL_ICQ, i));
+                     }},
+        FallbackCase{"AnotherListShownInBetween",
+                     [](CChatView& c, std::optional<CConversationMessageList>& m) {
+                       c.setList(nullptr);
+                       c.renderConversation();
+                       c.setList(&*m);
+                     }},
+        FallbackCase{"TextAddedToTheViewDirectly",
+                     [](CChatView& c, std::optional<CConversationMessageList>&) {
+                       c.logView()->addText(u"stray"_ws, 0, PROTOCOL_ICQ, false);
+                     }},
+        FallbackCase{"ViewClearedDirectly",
+                     [](CChatView& c, std::optional<CConversationMessageList>&) {
+                       c.logView()->clear(false);
+                     }},
+        FallbackCase{"ViewMadeAgainForANewDialog",
+                     [](CChatView& c, std::optional<CConversationMessageList>&) {
+                       ASSERT_TRUE(c.create(GetParent(c.containerWindow())));
+                     }}),
+    [](const ::testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -91,7 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
                        u"<img src = AmusedSmile>&nbsp; <img src = AmusedSmile>"},
         // Case matters.
         SubstituteCase{u"(K)(k)", PROTOCOL_MSN, u"<img src = LipsSmile><img src = LipsSmile>"},
-        SubstituteCase{u":LOL :Lol", PROTOCOL_JABBER, u"<img src = LaughingSmile>&nbsp; :Lol"}));
+        SubstituteCase{u":LOL :Lol", PROTOCOL_JABBER, u"<img src = LaughingSmile>&nbsp; :Lol"},
+        // A code's start repeated before it, and a code cut short by the end of the text.
+        SubstituteCase{u"::))", PROTOCOL_YAHOO, u":<img src = LaughingSmile>"},
+        SubstituteCase{u"(y)(y", PROTOCOL_MSN, u"<img src = FingerupSmile>(y"}));
 
 // The escape's entities end in ";" and "&#6x;" digits: a code such as ";)" or ";-)" must not
 // take the end of an entity, which would leave a broken entity before the picture.
