@@ -207,9 +207,10 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
     std::string native = mapPath(pattern);
     std::size_t slash = native.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : native.substr(0, slash);
+    std::string folder = slash == std::string::npos ? std::string(".")
+                         : slash == 0                ? std::string("/")
+                                                     : native.substr(0, slash);
     std::string glob = slash == std::string::npos ? native : native.substr(slash + 1);
-    if (folder.empty()) folder = "/";
     // The phone's "\Windows" folder of sounds is several folders here; a missing one is empty.
     std::vector<std::string> searched{folder};
     std::string soundGlob;
