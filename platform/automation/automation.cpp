@@ -211,6 +211,10 @@ json opScreen() {
     json answer = window != nullptr ? windowSummary(window) : json::object();
     answer["softkeys"] = json::array({utf8(platform::softKeyLabel(1)), utf8(platform::softKeyLabel(2))});
     answer["menu"] = menuState();
+    platform::MessageBoxView box;
+    answer["messageBox"] = platform::currentMessageBoxView(box)
+                               ? json{{"text", utf8(box.text)}, {"caption", utf8(box.caption)}, {"style", box.style}}
+                               : json(nullptr);
     json controls = json::array();
     if (window != nullptr) collectControls(window, controls, 0);
     answer["controls"] = controls;
@@ -319,8 +323,8 @@ json dispatch(const json& request) {
         if (!request.contains("n") || !request["n"].is_number_integer()) fail("the request needs the soft key n (1 or 2)");
         int n = request["n"].get<int>();
         if (n != 1 && n != 2) fail("soft keys are 1 and 2");
-        // A message box takes the soft keys itself; otherwise the foreground window's bar must have the key.
-        if (platform::currentMessageBox() == nullptr && platform::softKeyLabel(n).empty()) {
+        // The key must have a label: a bar's key, or a button of the open message box.
+        if (platform::softKeyLabel(n).empty()) {
             fail("the foreground window has no soft key " + std::to_string(n));
         }
         later([n] {

@@ -35,7 +35,9 @@ void paintFrame() {
     RECT divider{middle, area.bottom + 4, middle + 1, vux::gdi::kScreenHeight - 4};
     HBRUSH rule = CreateSolidBrush(RGB(110, 130, 160));
     FillRect(dc, &divider, rule);
-    platform::shell::MenuBar* softKeys = platform::shell::foregroundBar();
+    // While a message box is open the labels are its answers, never the bar's grayed keys.
+    platform::shell::MenuBar* softKeys =
+        platform::currentMessageBox() == nullptr ? platform::shell::foregroundBar() : nullptr;
     for (int n = 1; n <= 2; ++n) {
         std::u16string label = platform::softKeyLabel(n);
         if (label.empty()) continue;

@@ -173,6 +173,8 @@ HWND menuBarOf(HWND owner) {
 }
 
 std::u16string softKeyLabel(int n) {
+    // An open message box takes F1 and F2 for its own buttons, so the bar names those.
+    if (currentMessageBox() != nullptr) return messageBoxSoftKeyLabel(n);
     MenuBar* bar = foregroundBar();
     if (bar == nullptr || n < 1 || static_cast<std::size_t>(n) > bar->keys.size()) return {};
     return menuDisplayText(bar->keys[static_cast<std::size_t>(n - 1)].text);

@@ -94,7 +94,8 @@ void removeShell();
 
 // The bar of a window, or null.
 HWND menuBarOf(HWND owner);
-// The foreground window's soft-key labels ("&" markers taken out); empty without a bar.
+// The foreground window's soft-key labels ("&" markers taken out); empty without a bar. While
+// a message box is open, the labels of the buttons F1 and F2 answer there.
 std::u16string softKeyLabel(int n);
 // Presses soft key 1 (left) or 2 (right) of the foreground window's bar. A command key posts
 // WM_COMMAND to the bar's owner; a popup key opens its popup from the loop (so the caller

@@ -59,7 +59,16 @@ void deliverText(const std::u16string& text) {
 }
 
 void deliverTap(int x, int y, bool down) {
-    if (g_tapFilter && currentMessageBox() == nullptr && g_tapFilter(x, y, down)) return;
+    if (HWND box = currentMessageBox()) {
+        // The soft-key bar names the box's answers then; a tap on a label answers as its key.
+        RECT area = workArea();
+        if (y >= area.bottom) {
+            if (down) SendMessageW(box, WM_KEYDOWN, x < (area.left + area.right) / 2 ? VK_F1 : VK_F2, 1);
+            return;
+        }
+    } else if (g_tapFilter && g_tapFilter(x, y, down)) {
+        return;
+    }
     HWND top = ui().modal.empty() ? ui().foreground : ui().modal.back();
     POINT screen{x, y};
     HWND target = hitTest(top, screen);

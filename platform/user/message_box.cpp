@@ -38,6 +38,12 @@ std::vector<std::pair<int, std::u16string>> buttonsFor(UINT style) {
     }
 }
 
+// The button soft key n answers: F1 the first, F2 the second; the soft-key bar shows their labels.
+const std::pair<int, std::u16string>* softKeyButton(const MessageBoxState& s, int n) {
+    if (n < 1 || n > 2 || static_cast<std::size_t>(n) > s.buttons.size()) return nullptr;
+    return &s.buttons[static_cast<std::size_t>(n - 1)];
+}
+
 constexpr int kButtonHeight = 24;
 
 RECT buttonRect(const MessageBoxState& s, std::size_t index, const RECT& client) {
@@ -52,9 +58,15 @@ void paintBox(HWND window, MessageBoxState& s) {
     HDC hdc = BeginPaint(window, &ps);
     RECT client;
     GetClientRect(window, &client);
-    FillRect(hdc, &client, GetSysColorBrush(COLOR_WINDOW));
+    // A dark one-pixel border keeps the box apart from a white dialog under it; everything
+    // else is drawn inside it.
+    HBRUSH border = CreateSolidBrush(RGB(20, 32, 56));
+    FillRect(hdc, &client, border);
+    DeleteObject(border);
+    RECT inside{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+    FillRect(hdc, &inside, GetSysColorBrush(COLOR_WINDOW));
     HBRUSH frame = CreateSolidBrush(RGB(40, 70, 140));
-    RECT band{client.left, client.top, client.right, client.top + 22};
+    RECT band{inside.left, inside.top, inside.right, inside.top + 22};
     FillRect(hdc, &band, frame);
     DeleteObject(frame);
     SetBkMode(hdc, TRANSPARENT);
@@ -85,11 +97,13 @@ LRESULT CALLBACK messageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_ERASEBKGND: return 1;
         case WM_KEYDOWN:
             switch (wParam) {
-                case 0x0D: /* VK_RETURN */
-                case 0x70: /* VK_F1 */ s->answer = s->buttons.front().first; break;
-                case 0x71: /* VK_F2 */
-                    if (s->buttons.size() > 1) s->answer = s->buttons[1].first;
+                case 0x0D: /* VK_RETURN */ s->answer = s->buttons.front().first; break;
+                case 0x70: /* VK_F1 */
+                case 0x71: /* VK_F2 */ {
+                    const auto* button = softKeyButton(*s, wParam == 0x70 ? 1 : 2);
+                    if (button != nullptr) s->answer = button->first;
                     break;
+                }
                 case 0x1B: /* VK_ESCAPE */ s->answer = s->buttons.back().first; break;
                 default: break;
             }
@@ -165,6 +179,19 @@ bool answerMessageBox(int button) {
         }
     }
     return false;
+}
+
+bool currentMessageBoxView(MessageBoxView& view) {
+    if (g_boxes.empty()) return false;
+    const MessageBoxState* s = g_boxes.back();
+    view = MessageBoxView{s->text, s->caption, s->style};
+    return true;
+}
+
+std::u16string messageBoxSoftKeyLabel(int n) {
+    if (g_boxes.empty()) return {};
+    const auto* button = softKeyButton(*g_boxes.back(), n);
+    return button != nullptr ? button->second : std::u16string();
 }
 
 }  // namespace platform

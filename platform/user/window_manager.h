@@ -59,6 +59,16 @@ std::vector<PlatformEvent> takeEvents();
 // The message box open now, if any, and answering it as a person would.
 HWND currentMessageBox();
 bool answerMessageBox(int button);
+// What the innermost open message box shows; false when none is open.
+struct MessageBoxView {
+    std::u16string text;
+    std::u16string caption;
+    UINT style = 0;
+};
+bool currentMessageBoxView(MessageBoxView& view);
+// The button soft key n (1 or 2, F1 or F2) answers in the open message box; empty when none is
+// open or the key answers nothing there.
+std::u16string messageBoxSoftKeyLabel(int n);
 
 // Paints every invalid window of the foreground window's tree now.
 void paintScreen();

@@ -281,6 +281,46 @@ TEST_F(AutomationTest, MessageBoxesAreAnsweredFromTheirLoopAndReported) {
     EXPECT_TRUE(ask(R"({"op":"events"})")["events"].empty()) << "events are reported once";
 }
 
+TEST_F(AutomationTest, ScreenShowsTheOpenMessageBoxAndTheKeysThatAnswerIt) {
+    HWND dialog = openModeless();
+    EXPECT_TRUE(ask(R"({"op":"screen"})")["messageBox"].is_null());
+
+    // A box inside a box: the screen shows the innermost one, and its keys.
+    std::vector<json> screens;
+    bool refused = false;
+    platform::setModalIdleHook([&](HWND modal) {
+        if (modal != platform::currentMessageBox()) return;
+        json screen = ask(R"({"op":"screen"})");
+        screens.push_back(screen);
+        if (screens.size() == 1) {
+            EXPECT_EQ(MessageBoxW(dialog, u"Saved.", u"Options", MB_OK), IDOK);
+            // Outer box again: answer it with its second soft key.
+            ask(R"({"op":"softkey","n":2})");
+        } else if (screens.size() == 2) {
+            // An OK box has no second key to press.
+            json second = ask(R"({"op":"softkey","n":2})");
+            refused = !second["ok"].get<bool>();
+            ask(R"({"op":"softkey","n":1})");
+        }
+    });
+    EXPECT_EQ(MessageBoxW(dialog, u"Remove bob?", u"Vux", MB_YESNO | MB_ICONQUESTION), IDNO);
+    platform::setModalIdleHook(nullptr);
+
+    ASSERT_GE(screens.size(), 2u);
+    const json& outer = screens[0];
+    ASSERT_TRUE(outer["ok"].get<bool>()) << outer.dump();
+    EXPECT_EQ(outer["messageBox"], (json{{"text", "Remove bob?"}, {"caption", "Vux"}, {"style", MB_YESNO | MB_ICONQUESTION}}));
+    EXPECT_EQ(outer["softkeys"], json::array({"Yes", "No"}));
+    const json& inner = screens[1];
+    EXPECT_EQ(inner["messageBox"], (json{{"text", "Saved."}, {"caption", "Options"}, {"style", MB_OK}}));
+    EXPECT_EQ(inner["softkeys"], json::array({"OK", ""}));
+    EXPECT_TRUE(refused);
+
+    json after = ask(R"({"op":"screen"})");
+    EXPECT_TRUE(after.contains("messageBox"));
+    EXPECT_TRUE(after["messageBox"].is_null()) << "an answered box is gone from the screen";
+}
+
 TEST_F(AutomationTest, ScreenshotWritesAPng) {
     openModeless();
     std::string path = ::testing::TempDir() + "automation_screen.png";

@@ -184,6 +184,9 @@ TEST_F(FrameScreenshot, MessageBoxOverADialogMatchesTheReviewedReference) {
         }
         if (modal == platform::currentMessageBox() && !shown) {
             shown = true;
+            // The soft-key bar names the keys that answer the box (F1 Yes, F2 No).
+            EXPECT_EQ(platform::softKeyLabel(1), u"Yes");
+            EXPECT_EQ(platform::softKeyLabel(2), u"No");
             platform::paintScreen();
             expectMatches("message_box.png");
             EXPECT_TRUE(platform::answerMessageBox(IDNO));

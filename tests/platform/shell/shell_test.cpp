@@ -368,6 +368,70 @@ TEST_F(Shell, TapsOnTheSoftKeyBarPressTheKeyUnderThem) {
     EXPECT_EQ(count(WM_COMMAND), (std::vector<UINT>{40078, 40075, 40078}));
 }
 
+// While a message box is open over a dialog with a bar, the soft keys are the box's: the
+// bar names the buttons F1 and F2 answer, and a key or a tap on a label answers with that
+// button, never with the dialog's own keys.
+TEST_F(Shell, MessageBoxSoftKeysNameAndAnswerTheBoxsButtons) {
+    enum class Input { F1, F2, TapLeft, TapRight };
+    struct Case {
+        UINT style;
+        const char16_t* left;
+        const char16_t* right;
+        Input input;
+        int answer;  // 0: the input answers nothing, the box stays open
+    };
+    const Case cases[] = {
+        {MB_OK, u"OK", u"", Input::F1, IDOK},
+        {MB_OK, u"OK", u"", Input::F2, 0},
+        {MB_OK, u"OK", u"", Input::TapRight, 0},
+        {MB_OKCANCEL, u"OK", u"Cancel", Input::TapRight, IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION, u"Yes", u"No", Input::F2, IDNO},
+        {MB_YESNO, u"Yes", u"No", Input::TapLeft, IDYES},
+        {MB_YESNOCANCEL, u"Yes", u"No", Input::F2, IDNO},
+    };
+    DialogSetup setup{kMainBar, true, kCheckId};
+    HWND dialog = open(setup);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(platform::softKeyLabel(1), u"Status");
+    RECT area = platform::workArea();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style) * 10 + static_cast<int>(c.input));
+        g_seen.clear();
+        int idles = 0;
+        platform::setModalIdleHook([&](HWND modal) {
+            if (modal != platform::currentMessageBox()) return;
+            if (++idles == 1) {
+                EXPECT_EQ(platform::softKeyLabel(1), c.left);
+                EXPECT_EQ(platform::softKeyLabel(2), c.right);
+                switch (c.input) {
+                    case Input::F1: platform::deliverKey(VK_F1, true); break;
+                    case Input::F2: platform::deliverKey(VK_F2, true); break;
+                    case Input::TapLeft: platform::deliverTap(20, area.bottom + 5, true); break;
+                    case Input::TapRight: platform::deliverTap(220, area.bottom + 5, true); break;
+                }
+            } else {
+                // Still open: the input answered nothing. End it with Escape (the last button).
+                platform::deliverKey(VK_ESCAPE, true);
+            }
+        });
+        int answer = MessageBoxW(dialog, u"Remove Bob?", u"Vux", c.style);
+        platform::setModalIdleHook(nullptr);
+        if (c.answer != 0) {
+            EXPECT_EQ(answer, c.answer);
+            EXPECT_EQ(idles, 1);
+        } else {
+            EXPECT_GE(idles, 2) << "the box stayed open";
+            EXPECT_EQ(answer, IDOK);
+        }
+        EXPECT_TRUE(count(WM_INITMENUPOPUP).empty()) << "the dialog's own soft keys stay untouched";
+        EXPECT_TRUE(count(WM_COMMAND).empty());
+        EXPECT_TRUE(platform::openMenus().empty());
+    }
+    // Once the box is answered the bar is the dialog's again.
+    EXPECT_EQ(platform::softKeyLabel(1), u"Status");
+    EXPECT_EQ(platform::softKeyLabel(2), u"Menu");
+}
+
 TEST_F(Shell, BackThatClosesAPopupGoesNoFurther) {
     DialogSetup setup{kMainBar, true, kCheckId};
     open(setup);
