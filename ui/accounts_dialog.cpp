@@ -6,7 +6,7 @@
 #include "core/settings.h"
 #include "core/text_conversion.h"
 #include "platform/controls/controls.h"
-#include "platform/shell/shell.h"
+#include "ui/common_options_dialog.h"
 #include "ui/accounts_dialog_host.h"
 
 CDialogInstances CAccountsDialog::instances;
@@ -183,9 +183,7 @@ INT_PTR CAccountsDialog::handleMessage(HWND dialog, UINT message, WPARAM wParam,
 bool CAccountsDialog::initialise(HWND dialog) {
   caption.loadString(kCaptionString);
   if (!setUpFullScreen(dialog, MENU_BAR_ID, caption)) return false;
-  SendMessageW(menuBar(), SHCMBM_OVERRIDEKEY, VK_ESCAPE,
-               static_cast<LPARAM>(((SHMBOF_NODEFAULT | SHMBOF_NOTIFY) << 16) |
-                                   (SHMBOF_NODEFAULT | SHMBOF_NOTIFY)));
+  options_dialog::overrideBackKey(menuBar());
 
   hostEdit = GetDlgItem(dialog, HOST_ITEM);
   portEdit = GetDlgItem(dialog, PORT_ITEM);

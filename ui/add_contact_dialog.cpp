@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "core/text_conversion.h"
 #include "platform/controls/controls.h"
-#include "platform/shell/shell.h"
+#include "ui/common_options_dialog.h"
 #include "ui/add_contact_dialog_host.h"
 #include "ui/modal_window_host.h"
 
@@ -133,9 +133,7 @@ INT_PTR CAddContactDialog::handleMessage(HWND dialog, UINT message, WPARAM wPara
 bool CAddContactDialog::initialise(HWND dialog) {
   caption.loadString(kCaptionString);
   if (!setUpFullScreen(dialog, MENU_BAR_ID, caption)) return false;
-  SendMessageW(menuBar(), SHCMBM_OVERRIDEKEY, VK_ESCAPE,
-               static_cast<LPARAM>(((SHMBOF_NODEFAULT | SHMBOF_NOTIFY) << 16) |
-                                   (SHMBOF_NODEFAULT | SHMBOF_NOTIFY)));
+  options_dialog::overrideBackKey(menuBar());
 
   groupList = GetDlgItem(dialog, GROUP_LIST_ITEM);
   nicknameEdit = GetDlgItem(dialog, NICKNAME_ITEM);

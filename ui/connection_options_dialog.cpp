@@ -11,64 +11,14 @@ using options_dialog::readNumber;
 using options_dialog::setCheck;
 using options_dialog::writeNumber;
 
-CDialogInstances CConnectionOptionsDialog::instances;
-
-CConnectionOptionsDialog::CConnectionOptionsDialog() { instances.add(this); }
-
-CConnectionOptionsDialog::~CConnectionOptionsDialog() { instances.remove(this); }
-
-INT_PTR CConnectionOptionsDialog::run() { return runModalAsThis(TEMPLATE_ID, dialogProc); }
-
-CConnectionOptionsDialog* CConnectionOptionsDialog::current() {
-  return static_cast<CConnectionOptionsDialog*>(instances.current());
-}
-
-INT_PTR CALLBACK CConnectionOptionsDialog::dialogProc(HWND dialog, UINT message, WPARAM wParam,
-                                                      LPARAM lParam) {
-  CDialog* object = objectFor(dialog, message, instances.current());
-  if (object == nullptr) return FALSE;
-  return static_cast<CConnectionOptionsDialog*>(object)->handleMessage(dialog, message, wParam,
-                                                                       lParam);
-}
-
-INT_PTR CConnectionOptionsDialog::handleMessage(HWND dialog, UINT message, WPARAM wParam,
-                                                LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      initialise(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case COMMAND_OK:
-          if (!validate()) return TRUE;
-          apply();
-          finish();
-          return TRUE;
-        case COMMAND_CANCEL:
-          finish();
-          return TRUE;
-        case KEEP_ALIVE_ITEM:
-          EnableWindow(keepAliveIntervalEdit, isChecked(keepAliveCheck) ? TRUE : FALSE);
-          return TRUE;
-        default:
-          return FALSE;
-      }
-    case WM_KEYUP:
-      if (wParam != VK_ESCAPE) return FALSE;
-      finish();
-      return TRUE;
-    case WM_HOTKEY:
-      return handleBackKey(message, wParam, lParam) ? TRUE : FALSE;
-    default:
-      return FALSE;
-  }
+bool CConnectionOptionsDialog::handleCommand(WPARAM wParam) {
+  if (LOWORD(wParam) != KEEP_ALIVE_ITEM) return false;
+  EnableWindow(keepAliveIntervalEdit, isChecked(keepAliveCheck) ? TRUE : FALSE);
+  return true;
 }
 
 bool CConnectionOptionsDialog::initialise(HWND dialog) {
-  CWStringBuf<50> caption;
-  caption.loadString(options_dialog::CAPTION_STRING_ID);
-  if (!setUpFullScreen(dialog, MENU_BAR_ID, caption)) return false;
-  options_dialog::overrideBackKey(menuBar());
+  if (!setUpOptionsScreen(dialog)) return false;
   autoconnectCheck = GetDlgItem(dialog, AUTOCONNECT_ITEM);
   attemptsEdit = GetDlgItem(dialog, ATTEMPTS_ITEM);
   phoneCallCheck = GetDlgItem(dialog, PHONE_CALL_ITEM);
@@ -123,9 +73,4 @@ void CConnectionOptionsDialog::apply() {
   settings->setAutoconnect(isChecked(autoconnectCheck));
   settings->setAttempts(readNumber(attemptsEdit));
   settings->save();
-}
-
-void CConnectionOptionsDialog::finish() {
-  instances.remove(this);
-  endDialog(0);
 }

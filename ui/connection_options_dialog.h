@@ -6,17 +6,11 @@
 #include <cstdint>
 
 #include "platform/types.h"
-#include "ui/dialog.h"
-#include "ui/dialog_instances.h"
+#include "ui/common_options_dialog.h"
 
-class CSettings;
-
-class CConnectionOptionsDialog : public CDialog {
+class CConnectionOptionsDialog : public COptionsDialog<CConnectionOptionsDialog> {
  public:
   static constexpr std::int32_t TEMPLATE_ID = 282;
-  static constexpr std::int32_t MENU_BAR_ID = 124;
-  static constexpr std::int32_t COMMAND_OK = 40055;
-  static constexpr std::int32_t COMMAND_CANCEL = 40058;
   static constexpr std::int32_t AUTOCONNECT_ITEM = 1034;
   static constexpr std::int32_t ATTEMPTS_ITEM = 1035;
   static constexpr std::int32_t PHONE_CALL_ITEM = 1063;
@@ -28,29 +22,13 @@ class CConnectionOptionsDialog : public CDialog {
   static constexpr std::int32_t MIN_INTERVAL = 5;
   static constexpr std::int32_t MAX_INTERVAL = 299;
 
-  CConnectionOptionsDialog();
-  ~CConnectionOptionsDialog() override;
-
-  void setSettings(CSettings* store) { settings = store; }
-  // Runs the dialog modally; -1 when it could not be shown.
-  INT_PTR run();
-
-  // The class's current object (the newest one still open), or null.
-  static CConnectionOptionsDialog* current();
-  static INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
  private:
-  INT_PTR handleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-  bool initialise(HWND dialog);
+  bool initialise(HWND dialog) override;
+  bool handleCommand(WPARAM wParam) override;
   // True when both boxes hold valid numbers; otherwise corrects the first wrong one.
-  bool validate();
-  void apply();
-  // Ends the dialog with 0; the class has no current object any more.
-  void finish();
+  bool validate() override;
+  void apply() override;
 
-  static CDialogInstances instances;
-
-  CSettings* settings = nullptr;
   HWND autoconnectCheck = nullptr;
   HWND attemptsEdit = nullptr;
   HWND phoneCallCheck = nullptr;

@@ -8,8 +8,6 @@
 using options_dialog::isChecked;
 using options_dialog::setCheck;
 
-CDialogInstances CEncodingOptionsDialog::instances;
-
 namespace {
 
 // Every name but the last ends with a space, as the list has always shown them.
@@ -90,14 +88,9 @@ std::uint32_t codePageNumber(const WCHAR* text) {
 
 }  // namespace
 
-CEncodingOptionsDialog::CEncodingOptionsDialog() { instances.add(this); }
-
 CEncodingOptionsDialog::~CEncodingOptionsDialog() {
   if (fillingDialog == this) fillingDialog = nullptr;
-  instances.remove(this);
 }
-
-INT_PTR CEncodingOptionsDialog::run() { return runModalAsThis(TEMPLATE_ID, dialogProc); }
 
 const char16_t* CEncodingOptionsDialog::codePageName(std::uint32_t codePage) {
   for (const CodePageName& row : codePageTable) {
@@ -110,52 +103,8 @@ const CEncodingOptionsDialog::CodePageName* CEncodingOptionsDialog::codePageName
   return codePageTable;
 }
 
-CEncodingOptionsDialog* CEncodingOptionsDialog::current() {
-  return static_cast<CEncodingOptionsDialog*>(instances.current());
-}
-
-INT_PTR CALLBACK CEncodingOptionsDialog::dialogProc(HWND dialog, UINT message, WPARAM wParam,
-                                                    LPARAM lParam) {
-  CDialog* object = objectFor(dialog, message, instances.current());
-  if (object == nullptr) return FALSE;
-  return static_cast<CEncodingOptionsDialog*>(object)->handleMessage(dialog, message, wParam,
-                                                                     lParam);
-}
-
-INT_PTR CEncodingOptionsDialog::handleMessage(HWND dialog, UINT message, WPARAM wParam,
-                                              LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      initialise(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case COMMAND_OK:
-          apply();
-          finish();
-          return TRUE;
-        case COMMAND_CANCEL:
-          finish();
-          return TRUE;
-        default:
-          return FALSE;
-      }
-    case WM_KEYUP:
-      if (wParam != VK_ESCAPE) return FALSE;
-      finish();
-      return TRUE;
-    case WM_HOTKEY:
-      return handleBackKey(message, wParam, lParam) ? TRUE : FALSE;
-    default:
-      return FALSE;
-  }
-}
-
 bool CEncodingOptionsDialog::initialise(HWND dialog) {
-  CWStringBuf<50> caption;
-  caption.loadString(options_dialog::CAPTION_STRING_ID);
-  if (!setUpFullScreen(dialog, MENU_BAR_ID, caption)) return false;
-  options_dialog::overrideBackKey(menuBar());
+  if (!setUpOptionsScreen(dialog)) return false;
   codePageList = GetDlgItem(dialog, CODE_PAGE_LIST_ITEM);
   sendByEnterCheck = GetDlgItem(dialog, SEND_BY_ENTER_ITEM);
   t9Check = GetDlgItem(dialog, T9_ITEM);
@@ -211,9 +160,4 @@ void CEncodingOptionsDialog::apply() {
   settings->setCodepage(codePage);
   settings->setSendByEnter(isChecked(sendByEnterCheck) ? 1 : 0);
   settings->save();
-}
-
-void CEncodingOptionsDialog::finish() {
-  instances.remove(this);
-  endDialog(0);
 }

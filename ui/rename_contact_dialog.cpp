@@ -2,7 +2,7 @@
 
 #include "core/text_conversion.h"
 #include "platform/controls/controls.h"
-#include "platform/shell/shell.h"
+#include "ui/common_options_dialog.h"
 #include "ui/accounts_dialog_host.h"
 
 CDialogInstances CRenameContactDialog::instances;
@@ -67,9 +67,7 @@ INT_PTR CRenameContactDialog::handleMessage(HWND dialog, UINT message, WPARAM wP
 bool CRenameContactDialog::initialise(HWND dialog) {
   caption.loadString(kCaptionString);
   if (!setUpFullScreen(dialog, MENU_BAR_ID, caption)) return false;
-  SendMessageW(menuBar(), SHCMBM_OVERRIDEKEY, VK_ESCAPE,
-               static_cast<LPARAM>(((SHMBOF_NODEFAULT | SHMBOF_NOTIFY) << 16) |
-                                   (SHMBOF_NODEFAULT | SHMBOF_NOTIFY)));
+  options_dialog::overrideBackKey(menuBar());
 
   CWStringBuf<CContactRecord::CONTACT_ID_CAPACITY + 1> id;
   id.assignBytes(contact.getContactId());

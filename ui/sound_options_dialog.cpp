@@ -12,8 +12,6 @@
 using options_dialog::isChecked;
 using options_dialog::setCheck;
 
-CDialogInstances CSoundOptionsDialog::instances;
-
 namespace {
 
 constexpr char16_t soundPattern[] = u"\\Windows\\*.wav";
@@ -33,70 +31,26 @@ void selectedName(HWND list, CWString& name) {
 
 }  // namespace
 
-CSoundOptionsDialog::CSoundOptionsDialog() { instances.add(this); }
-
-CSoundOptionsDialog::~CSoundOptionsDialog() { instances.remove(this); }
-
-INT_PTR CSoundOptionsDialog::run() { return runModalAsThis(TEMPLATE_ID, dialogProc); }
-
-CSoundOptionsDialog* CSoundOptionsDialog::current() {
-  return static_cast<CSoundOptionsDialog*>(instances.current());
-}
-
-INT_PTR CALLBACK CSoundOptionsDialog::dialogProc(HWND dialog, UINT message, WPARAM wParam,
-                                                 LPARAM lParam) {
-  CDialog* object = objectFor(dialog, message, instances.current());
-  if (object == nullptr) return FALSE;
-  return static_cast<CSoundOptionsDialog*>(object)->handleMessage(dialog, message, wParam,
-                                                                  lParam);
-}
-
-INT_PTR CSoundOptionsDialog::handleMessage(HWND dialog, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      initialise(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case COMMAND_OK:
-          apply();
-          finish();
-          return TRUE;
-        case COMMAND_CANCEL:
-          finish();
-          return TRUE;
-        case NEW_MSG_SOUND_ITEM:
-          EnableWindow(newMsgSoundList, isChecked(newMsgSoundCheck) ? TRUE : FALSE);
-          return TRUE;
-        case USER_ONLINE_SOUND_ITEM:
-          EnableWindow(userOnlineSoundList, isChecked(userOnlineSoundCheck) ? TRUE : FALSE);
-          return TRUE;
-        case NEW_MSG_SOUND_LIST_ITEM:
-        case USER_ONLINE_SOUND_LIST_ITEM:
-          if (HIWORD(wParam) != LBN_SELCHANGE) return FALSE;
-          preview(LOWORD(wParam) == NEW_MSG_SOUND_LIST_ITEM ? newMsgSoundList
-                                                            : userOnlineSoundList);
-          return TRUE;
-        default:
-          return FALSE;
-      }
-    case WM_KEYUP:
-      if (wParam != VK_ESCAPE) return FALSE;
-      finish();
-      return TRUE;
-    case WM_HOTKEY:
-      return handleBackKey(message, wParam, lParam) ? TRUE : FALSE;
+bool CSoundOptionsDialog::handleCommand(WPARAM wParam) {
+  switch (LOWORD(wParam)) {
+    case NEW_MSG_SOUND_ITEM:
+      EnableWindow(newMsgSoundList, isChecked(newMsgSoundCheck) ? TRUE : FALSE);
+      return true;
+    case USER_ONLINE_SOUND_ITEM:
+      EnableWindow(userOnlineSoundList, isChecked(userOnlineSoundCheck) ? TRUE : FALSE);
+      return true;
+    case NEW_MSG_SOUND_LIST_ITEM:
+    case USER_ONLINE_SOUND_LIST_ITEM:
+      if (HIWORD(wParam) != LBN_SELCHANGE) return false;
+      preview(LOWORD(wParam) == NEW_MSG_SOUND_LIST_ITEM ? newMsgSoundList : userOnlineSoundList);
+      return true;
     default:
-      return FALSE;
+      return false;
   }
 }
 
 bool CSoundOptionsDialog::initialise(HWND dialog) {
-  CWStringBuf<50> caption;
-  caption.loadString(options_dialog::CAPTION_STRING_ID);
-  if (!setUpFullScreen(dialog, MENU_BAR_ID, caption)) return false;
-  options_dialog::overrideBackKey(menuBar());
+  if (!setUpOptionsScreen(dialog)) return false;
   newMsgSoundCheck = GetDlgItem(dialog, NEW_MSG_SOUND_ITEM);
   userOnlineSoundCheck = GetDlgItem(dialog, USER_ONLINE_SOUND_ITEM);
   newMsgSoundList = GetDlgItem(dialog, NEW_MSG_SOUND_LIST_ITEM);
@@ -182,9 +136,4 @@ void CSoundOptionsDialog::apply() {
   utf16ToUtf8(name, file);
   settings->setUserOnlineSoundFile(file);
   settings->save();
-}
-
-void CSoundOptionsDialog::finish() {
-  instances.remove(this);
-  endDialog(0);
 }
